@@ -1,0 +1,101 @@
+// The formats table.
+#include "io/formats.h"
+
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "seam/user_interface.h"
+
+using namespace kit;
+
+namespace {
+
+std::string ToLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+struct ExtensionType {
+    std::string_view extension;
+    int type;
+};
+
+constexpr std::array<ExtensionType, 24> kExtensionTypes{{
+    {"bmp", IMAGE_TYPE_BMP},   {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
+    {"jpeg", IMAGE_TYPE_JPG},  {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
+    {"tiff", IMAGE_TYPE_TIF},  {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
+    {"pcx", IMAGE_TYPE_PCX},   {"wbmp", IMAGE_TYPE_WBMP}, {"wmf", IMAGE_TYPE_WMF},
+    {"emf", IMAGE_TYPE_WMF},   {"jp2", IMAGE_TYPE_JP2},   {"j2k", IMAGE_TYPE_JP2},
+    {"jpc", IMAGE_TYPE_JPC},   {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
+    {"pnm", IMAGE_TYPE_PNM},   {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
+    {"ras", IMAGE_TYPE_RAS},   {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
+}};
+
+struct FilterEntry {
+    std::string_view description;
+    std::string_view pattern;
+};
+
+constexpr std::array<FilterEntry, kImageFileFilterCount> kFilters{{
+    {"Portable Network Graphics (*.png)", "*.png"},
+    {"Windows Bitmaps (*.bmp)", "*.bmp"},
+    {"Wireless Bitmaps (*.wbmp)", "*.wbmp"},
+    {"Windows Icons (*.ico)", "*.ico"},
+    {"Tagged Image Format (*.tif; *.tiff)", "*.tif;*.tiff"},
+    {"Targa Bitmaps (*.tga)", "*.tga"},
+    {"ZSoft Paintbrush Graphics (*.pcx)", "*.pcx"},
+    {"Windows Metafile (*.wmf)", "*.wmf"},
+    {"Enhanced Windows Metafile (*.emf)", "*.emf"},
+    {"Joint Photographic Experts Group Format (*.jpg; *.jpeg)", "*.jpg;*.jpeg"},
+    {"JPEG 2000 Format (*.jp2; *.j2k)", "*.jp2;*.j2k"},
+    {"Portable Pixmap Format (*.pnm)", "*.pnm"},
+    {"Adobe Photoshop Format (*.psd)", "*.psd"},
+    {"All Supported Files",
+     "*.png;*.bmp;*.wbmp;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wmf;*.emf;*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;*.psd"},
+    {"All Files (*.*)", "*.*"},
+}};
+
+constexpr std::array<std::string_view, 13> kIndexExtensions{
+    "png", "bmp", "wbmp", "ico", "tif", "tga", "pcx", "wmf", "emf", "jpg", "j2k", "pnm", "psd"};
+
+}  // namespace
+
+std::string GetFileExtension(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    return ToLower(name.substr(dot + 1));
+}
+
+int GetImageTypeFromExtension(std::string_view extension) {
+    const std::string lower = ToLower(extension);
+    for (const ExtensionType& entry : kExtensionTypes)
+        if (entry.extension == lower) return entry.type;
+    return IMAGE_TYPE_UNKNOWN;
+}
+
+std::string BuildImageFileFilter() {
+    std::string filter;
+    for (const FilterEntry& entry : kFilters) {
+        filter += entry.description;
+        filter += '|';
+        filter += entry.pattern;
+        filter += '|';
+    }
+    filter += '|';
+    return filter;
+}
+
+std::string GetExtensionFromFormatIndex(int index, CUserInterface& ui) {
+    if (index < 1 || index > static_cast<int>(kIndexExtensions.size())) return "*.*";
+    const std::string_view extension = kIndexExtensions[static_cast<size_t>(index - 1)];
+    if (extension == "j2k") {
+        ui.MessageBox("This format is not supported in this version of Velmora", "Error", MessageIcon::Stop,
+                      MessageButtons::Ok);
+        return kFormatNotSupported;
+    }
+    return std::string(extension);
+}

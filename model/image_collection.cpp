@@ -1,0 +1,153 @@
+// The item collection, its order and the undo store.
+#include "model/image_collection.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+CIcoImage* CImageCollection::GetCurrentImage(const CRowSelection& rows) {
+    const int mark = rows.GetSelectionMark();
+    if (mark < 0 || mark >= rows.GetRowCount()) return nullptr;
+    if (static_cast<size_t>(rows.GetRowCount()) != m_arrImages.size()) return nullptr;
+    const int data = rows.GetItemData(mark);
+    if (data < 0 || static_cast<size_t>(data) >= m_arrImages.size()) return nullptr;
+    return &m_arrImages[static_cast<size_t>(data)];
+}
+
+size_t CImageCollection::AddImage(ImageArray& array, const CIcoImage& item) {
+    // Copy first: the item may live in the array that is about to grow.
+    CIcoImage copy;
+    copy = item;
+    array.push_back(std::move(copy));
+    return array.size() - 1;
+}
+
+void CImageCollection::RemoveAllImages(ImageArray& array) { array.clear(); }
+
+void CImageCollection::SwapImages(size_t i, size_t j) {
+    if (i >= m_arrImages.size() || j >= m_arrImages.size())
+        throw std::out_of_range("item index outside the collection");
+    if (i != j) m_arrImages[i].ExchangeContent(m_arrImages[j]);
+}
+
+namespace {
+
+// What the exchange passes compare; index is the item's position before the sort.
+struct SortKey {
+    int bpp;
+    uint32_t width;
+    bool alpha;
+    size_t index;
+};
+
+}  // namespace
+
+void CImageCollection::SortImages() {
+    const size_t n = m_arrImages.size();
+    if (n < 2) return;
+
+    // The passes are run on the keys alone; the items move once at the end, so no
+    // pixels are copied and the order is exactly that of the exchange passes.
+    std::vector<SortKey> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CIcoImage& item = m_arrImages[i];
+        keys[i] = SortKey{item.bpp(), item.width(), item.alphaIsValid(), i};
+    }
+
+    // Pass 1: ascending depth.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+            if (keys[i].bpp < keys[j].bpp) std::swap(keys[i], keys[j]);
+
+    // Pass 2: within each key, descending width. Exchanges happen only between
+    // positions whose items both match the key, and an exchange keeps that set of
+    // positions, so the pass can walk just those positions.
+    struct Group {
+        int bpp;
+        bool alphaOnly;
+    };
+    constexpr std::array<Group, 5> groups{{{24, false}, {24, true}, {8, false}, {4, false}, {1, false}}};
+    std::vector<size_t> positions;
+    for (const Group& g : groups) {
+        positions.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (keys[i].bpp == g.bpp && (!g.alphaOnly || keys[i].alpha)) positions.push_back(i);
+        for (size_t a : positions)
+            for (size_t b : positions)
+                if (keys[a].width > keys[b].width) std::swap(keys[a], keys[b]);
+    }
+
+    // Move the items into their new positions; size statuses stay with positions.
+    std::vector<int32_t> statuses(n);
+    for (size_t i = 0; i < n; ++i) statuses[i] = m_arrImages[i].m_nSizeStatus;
+    ImageArray sorted;
+    sorted.reserve(n);
+    for (size_t p = 0; p < n; ++p) {
+        sorted.push_back(std::move(m_arrImages[keys[p].index]));
+        sorted.back().m_nSizeStatus = statuses[p];
+    }
+    m_arrImages = std::move(sorted);
+}
+
+void CImageCollection::SortAndRenumber() {
+    SortImages();
+    for (size_t i = 0; i < m_arrImages.size(); ++i) {
+        CIcoImage& item = m_arrImages[i];
+        item.m_nSizeStatus = ComputeSizeStatus(item.width(), item.height());
+        item.m_nListKey = static_cast<int32_t>(i);
+    }
+}
+
+void CImageCollection::DuplicateImage(const CIcoImage& item) {
+    const size_t index = AddImage(m_arrImages, item);
+    CIcoImage& copy = m_arrImages[index];
+    const auto count = std::count_if(m_arrImages.begin(), m_arrImages.end(), [&](const CIcoImage& other) {
+        return other.m_strFileName == copy.m_strFileName;
+    });
+    copy.setFrame(static_cast<int>(count) + 1);
+}
+
+bool CImageCollection::UndoLast() {
+    if (m_arrUndo.empty()) throw std::out_of_range("the undo store is empty");
+    const CIcoImage& snapshot = m_arrUndo.back();
+    for (CIcoImage& item : m_arrImages) {
+        if (IsSameImage(item, snapshot)) {
+            item = snapshot;
+            m_arrUndo.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CImageCollection::RevertImage(CIcoImage& item) {
+    bool restored = false;
+    for (;;) {
+        auto it = std::find_if(m_arrUndo.begin(), m_arrUndo.end(),
+                               [&](const CIcoImage& snapshot) { return IsSameImage(snapshot, item); });
+        if (it == m_arrUndo.end()) return;
+        if (!restored) {
+            item = *it;
+            restored = true;
+        }
+        m_arrUndo.erase(it);
+    }
+}
+
+void CImageCollection::DropSnapshots(const CIcoImage& item) {
+    std::erase_if(m_arrUndo, [&](const CIcoImage& snapshot) { return IsSameImage(snapshot, item); });
+}
+
+void CImageCollection::RemoveItems(const CRowSelection& rows) {
+    for (int row : rows.GetSelectedRows()) {
+        const int key = rows.GetItemData(row);
+        auto it = std::find_if(m_arrImages.begin(), m_arrImages.end(),
+                               [&](const CIcoImage& item) { return item.m_nListKey == key; });
+        if (it == m_arrImages.end())
+            throw std::invalid_argument("list row " + std::to_string(row) + " names no item");
+        DropSnapshots(*it);
+        m_arrImages.erase(it);
+    }
+}

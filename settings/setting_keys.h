@@ -1,0 +1,47 @@
+// Every settings key with its default. Folder defaults are the user's home folder.
+#pragma once
+
+#include <string>
+
+struct IntSetting {
+    const char* key;
+    int defaultValue;
+};
+
+struct FolderSetting {
+    const char* key;
+    // 1023 for a value read into the import dialog's buffer, 255 otherwise.
+    int maxLength;
+};
+
+namespace settings_keys {
+
+inline constexpr IntSetting kBackgroundMode{"backgroundmode", 1};
+inline constexpr IntSetting kBackColor{"backcolor", 16777215};
+inline constexpr IntSetting kDontExportInvalid{"dei", 0};
+inline constexpr IntSetting kToolbar{"toolbar", 1};
+inline constexpr IntSetting kStatusBar{"statusbar", 1};
+inline constexpr IntSetting kJpegCompression{"jpgc", 50};
+inline constexpr IntSetting kJpegOptions{"jpgo", 0};
+inline constexpr IntSetting kZoomAlias{"ZoomAlias", 0};
+inline constexpr IntSetting kWindowWidth{"r", 600};
+inline constexpr IntSetting kWindowHeight{"b", 400};
+// Written only; their default is never used.
+inline constexpr IntSetting kWindowX{"x", 0};
+inline constexpr IntSetting kWindowY{"y", 0};
+inline constexpr IntSetting kImportFilter{"import_filter", 1};
+inline constexpr IntSetting kExportFilter{"export_filter", 4};
+inline constexpr IntSetting kExportIndividualEncoder{"export_individual_encoder", 3};
+
+inline constexpr FolderSetting kImportFolder{"import_folder", 1023};
+inline constexpr FolderSetting kExportFolders{"export_folders", 255};
+
+}  // namespace settings_keys
+
+// The user's home folder: where the file dialogs start before anything is stored.
+std::string GetDefaultFolder();
+
+int ReadSetting(const IntSetting& setting);
+void WriteSetting(const IntSetting& setting, int value);
+std::string ReadSetting(const FolderSetting& setting);
+void WriteSetting(const FolderSetting& setting, const std::string& value);
