@@ -6,9 +6,10 @@ packages=(
   # build
   cmake ninja-build pkg-config g++
   # libraries
-  libsimpleini-dev libcli11-dev
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev
+  libsimpleini-dev libcli11-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
+  # tests and benchmarks; ImageMagick and icoutils read back what we write
+  libgtest-dev libbenchmark-dev imagemagick icoutils
 )
 
 missing=()

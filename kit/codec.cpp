@@ -1,0 +1,143 @@
+// Dispatch of load, save and recognition to the codec table.
+#include "kit/codec.h"
+
+#include <new>
+
+#include "kit/codecs/codec_table.h"
+#include "kit/file_io.h"
+#include "kit/image_types.h"
+
+namespace kit {
+
+namespace {
+
+std::string extensionOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext;
+}
+
+// One decoder run; exceptions from a decoder (an allocation failure) become errors.
+bool runDecoder(const codecs::Codec& codec, const uint8_t* data, size_t size, int page, Image& out,
+                std::string& error) {
+    if (!codec.decode) {
+        error = std::string("cannot read ") + codec.name + " files";
+        return false;
+    }
+    try {
+        Image fresh;
+        if (!codec.decode(data, size, page, fresh, error)) return false;
+        if (!fresh.isValid()) {
+            error = std::string(codec.name) + ": no picture decoded";
+            return false;
+        }
+        fresh.setType(codec.type);
+        fresh.setFrame(page);
+        out = std::move(fresh);
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = std::string(codec.name) + ": out of memory";
+        return false;
+    }
+}
+
+}  // namespace
+
+int detectType(const uint8_t* data, size_t size) {
+    for (const codecs::Codec& codec : codecs::allCodecs())
+        if (codec.sniff && codec.sniff(data, size)) return codec.type;
+    return IMAGE_TYPE_UNKNOWN;
+}
+
+bool decode(Image& image, const uint8_t* data, size_t size, int type, int page) {
+    std::string error;
+    if (page < 0) {
+        image.destroy();
+        image.setLastError("page " + std::to_string(page) + " does not exist");
+        return false;
+    }
+    const codecs::Codec* given = codecs::findCodec(type);
+    if (given && runDecoder(*given, data, size, page, image, error)) return true;
+
+    // The extension may lie: try once more with the format the content shows.
+    const int detected = detectType(data, size);
+    if (detected != IMAGE_TYPE_UNKNOWN && detected != type) {
+        std::string secondError;
+        if (runDecoder(*codecs::findCodec(detected), data, size, page, image, secondError)) return true;
+        if (!given) error = secondError;
+    }
+    if (error.empty()) error = size == 0 ? "the file is empty" : "unrecognised image format";
+    image.destroy();
+    image.setLastError(error);
+    return false;
+}
+
+bool load(Image& image, const std::string& path, int type, int page) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readFile(path, kMaxFileSize, bytes, error)) {
+        image.destroy();
+        image.setLastError(error);
+        return false;
+    }
+    return decode(image, bytes.data(), bytes.size(), type, page);
+}
+
+bool encode(const std::vector<const Image*>& pages, int type, const std::string& extension,
+            std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    const codecs::Codec* codec = codecs::findCodec(type);
+    if (!codec || !codec->encode) {
+        error = std::string("writing ") + (codec ? codec->name : "this format") + " files is not supported";
+        return false;
+    }
+    if (pages.empty()) {
+        error = "no image to write";
+        return false;
+    }
+    if (pages.size() > 1 && !codec->multiPage) {
+        error = std::string(codec->name) + " files hold one image only";
+        return false;
+    }
+    for (const Image* page : pages) {
+        if (!page || !page->isValid()) {
+            error = "an image to write holds no pixels";
+            return false;
+        }
+    }
+    try {
+        return codec->encode(pages, extension, out, error);
+    } catch (const std::bad_alloc&) {
+        error = std::string(codec->name) + ": out of memory";
+        return false;
+    }
+}
+
+bool saveMultiPage(const std::vector<const Image*>& pages, const std::string& path, int type,
+                   std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!encode(pages, type, extensionOf(path), bytes, error)) return false;
+    return writeFileAtomic(path, bytes.data(), bytes.size(), error);
+}
+
+bool save(Image& image, const std::string& path, int type) {
+    std::string error;
+    if (saveMultiPage({&image}, path, type, error)) return true;
+    image.setLastError(error);
+    return false;
+}
+
+const char* formatName(int type) {
+    const codecs::Codec* codec = codecs::findCodec(type);
+    return codec ? codec->name : "unknown";
+}
+
+bool canEncode(int type) {
+    const codecs::Codec* codec = codecs::findCodec(type);
+    return codec && codec->encode;
+}
+
+}  // namespace kit

@@ -1,0 +1,11 @@
+// The codec entries of every format, defined in the format's own file.
+#pragma once
+
+#include "kit/codecs/codec_table.h"
+
+namespace kit::codecs {
+
+// Each format file defines one function returning its entry, e.g. Codec pngCodec();
+// and registry.cpp lists it.
+
+}  // namespace kit::codecs

@@ -1,0 +1,21 @@
+// The list of codecs. Each format file defines its entry.
+#include "kit/codecs/codec_table.h"
+#include "kit/codecs/codecs.h"
+
+namespace kit::codecs {
+
+const std::vector<Codec>& allCodecs() {
+    // Order matters for recognition by content: the first sniffer that matches wins,
+    // so formats with strong signatures come before weak ones.
+    static const std::vector<Codec> codecs = {
+    };
+    return codecs;
+}
+
+const Codec* findCodec(int type) {
+    for (const Codec& codec : allCodecs())
+        if (codec.type == type) return &codec;
+    return nullptr;
+}
+
+}  // namespace kit::codecs
