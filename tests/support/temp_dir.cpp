@@ -16,6 +16,15 @@ CTempDir::CTempDir() {
 
 CTempDir::~CTempDir() {
     std::error_code ec;
+    // The fuzzers' seed corpus is made of the files the tests write.
+    if (const char* seeds = std::getenv("VELMORA_SEED_DIR"); seeds && *seeds) {
+        const std::string prefix = std::filesystem::path(m_strPath).filename().string() + "-";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_strPath, ec))
+            if (entry.is_regular_file(ec))
+                std::filesystem::copy_file(entry.path(),
+                                           std::filesystem::path(seeds) / (prefix + entry.path().filename().string()),
+                                           std::filesystem::copy_options::skip_existing, ec);
+    }
     std::filesystem::remove_all(m_strPath, ec);
 }
 

@@ -1,0 +1,18 @@
+// libFuzzer target for one decoder: FUZZ_TYPE is the image type id it is built for.
+// Every page the input claims is decoded (up to a few), with the type given and
+// with recognition by content, as the import does.
+#include <cstddef>
+#include <cstdint>
+
+#include "kit/codec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    kit::Image image;
+    if (!kit::decode(image, data, size, FUZZ_TYPE, 0)) return 0;
+    const int pages = image.numFrames() < 4 ? image.numFrames() : 4;
+    for (int page = 1; page < pages; ++page) {
+        kit::Image next;
+        kit::decode(next, data, size, FUZZ_TYPE, page);
+    }
+    return 0;
+}
