@@ -1,15 +1,26 @@
 // CUserInterface: the one seam through which the core asks or tells the person
-// anything. The Qt front end implements it with real dialogs, velmora-cli without
-// questions, and the tests with a scripted fake.
+// anything, and reaches the windows it does not own (the preview, the event loop).
+// The Qt front end implements it with real dialogs, velmora-cli without questions,
+// and the tests with a scripted fake.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "kit/color.h"
 
 enum class MessageIcon { None, Stop, Question, Warning, Information };
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
 enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+// The colorize dialog's values: hue and saturation 0..255, blend 0..100 percent.
+struct CColorizeValues {
+    int hue = 0;
+    int saturation = 0;
+    int blend = 0;
+};
 
 class CUserInterface {
 public:
@@ -19,4 +30,20 @@ public:
     // the person chose.
     virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                      MessageIcon icon, MessageButtons buttons) = 0;
+
+    // The colour dialog in its full form, preset to initial; false when cancelled.
+    virtual bool ChooseColor(kit::Color initial, kit::Color& chosen) = 0;
+    // The colorize dialog; false when cancelled.
+    virtual bool ShowColorizeDialog(CColorizeValues& values) = 0;
+
+    // Redraws the preview pane at once, and gives it the keyboard focus.
+    virtual void RedrawPreviewNow() = 0;
+    virtual void FocusPreview() = 0;
+
+    // Handles every pending window event (the nested loops of long commands).
+    virtual void ProcessPendingEvents() = 0;
+    // A millisecond clock for the loops that animate.
+    virtual uint64_t TickCount() = 0;
+    // Closes the main window and ends the program (a close that was deferred).
+    virtual void CloseApplication() = 0;
 };

@@ -1,9 +1,12 @@
 // CScriptedUserInterface: a user-interface fake for tests. It records every message
-// box exactly and answers from a script; an unscripted question gets the first
-// button (Ok or Yes) and is recorded as such.
+// box exactly and answers from scripts; an unscripted question gets the first
+// button (Ok or Yes). Dialogs answer from their scripts and are cancelled when a
+// script runs dry. The clock advances by clockStep on every reading.
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,41 @@ public:
                                                                                           : MessageAnswer::Ok;
     }
 
+    bool ChooseColor(kit::Color initial, kit::Color& chosen) override {
+        colorPresets.push_back(initial);
+        if (colors.empty()) return false;
+        chosen = colors.front();
+        colors.pop_front();
+        return true;
+    }
+
+    bool ShowColorizeDialog(CColorizeValues& values) override {
+        ++colorizeDialogs;
+        if (!colorize) return false;
+        values = *colorize;
+        return true;
+    }
+
+    void RedrawPreviewNow() override { ++redraws; }
+    void FocusPreview() override { ++focusRequests; }
+    void ProcessPendingEvents() override {
+        ++eventPumps;
+        if (onEvents) onEvents();
+    }
+    uint64_t TickCount() override { return clock += clockStep; }
+    void CloseApplication() override { ++closeRequests; }
+
     std::vector<RecordedMessage> messages;
     std::deque<MessageAnswer> answers;
+    std::deque<kit::Color> colors;           // answers of the colour dialog, in order
+    std::vector<kit::Color> colorPresets;    // what each colour dialog was preset to
+    std::optional<CColorizeValues> colorize;  // the colorize dialog's answer; none cancels
+    int colorizeDialogs = 0;
+    int redraws = 0;
+    int focusRequests = 0;
+    int eventPumps = 0;
+    int closeRequests = 0;
+    std::function<void()> onEvents;  // runs inside each ProcessPendingEvents
+    uint64_t clock = 0;
+    uint64_t clockStep = 50;
 };

@@ -1,0 +1,12 @@
+// CItemList: the item list view as the core uses it: its rows and selection, and
+// the rebuild that sorts the collection and re-creates every row.
+#pragma once
+
+#include "seam/row_selection.h"
+
+class CItemList : public CRowSelection {
+public:
+    // Sorts the collection, gives every item its list key and size status, and
+    // re-creates the rows.
+    virtual void RefreshList() = 0;
+};
