@@ -3,6 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <vector>
+
+#include "cli/edit_options.h"
+
 // Each adds its subcommand to the app; the subcommand's callback sets exitCode.
 void AddInfoCommand(CLI::App& app, int& exitCode);
-void AddConvertCommand(CLI::App& app, int& exitCode);
+// edits: the edit options taken from the command line before parsing.
+void AddConvertCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);

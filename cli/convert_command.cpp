@@ -1,4 +1,5 @@
-// velmora-cli convert INPUT OUTPUT [--page N]: one page written in the output's format.
+// velmora-cli convert INPUT OUTPUT [--page N] [edit options]: one page, edited,
+// written in the output's format.
 #include <iostream>
 #include <memory>
 
@@ -14,7 +15,7 @@ struct ConvertOptions {
     int page = 0;
 };
 
-int Convert(const ConvertOptions& o) {
+int Convert(const ConvertOptions& o, const std::vector<CEditStep>& edits) {
     const int outputType = GetImageTypeFromExtension(GetFileExtension(o.output));
     if (!kit::canEncode(outputType)) {
         std::cerr << "velmora-cli: " << o.output << ": cannot write this format (extension \""
@@ -26,6 +27,13 @@ int Convert(const ConvertOptions& o) {
         std::cerr << "velmora-cli: " << o.input << ": " << image.lastError() << '\n';
         return 1;
     }
+    if (!edits.empty()) {
+        CIcoImage item;
+        static_cast<kit::Image&>(item) = image;
+        item.m_strFileName = o.input;
+        ApplyEditSteps(item, edits);
+        image = item;
+    }
     if (!kit::save(image, o.output, outputType)) {
         std::cerr << "velmora-cli: " << o.output << ": " << image.lastError() << '\n';
         return 1;
@@ -35,11 +43,12 @@ int Convert(const ConvertOptions& o) {
 
 }  // namespace
 
-void AddConvertCommand(CLI::App& app, int& exitCode) {
+void AddConvertCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits) {
     auto options = std::make_shared<ConvertOptions>();
     CLI::App* cmd = app.add_subcommand("convert", "Write one page of an image in the format of OUTPUT's extension");
     cmd->add_option("input", options->input, "Image file to read")->required();
     cmd->add_option("output", options->output, "File to write (its extension picks the format)")->required();
     cmd->add_option("--page", options->page, "Page to read (0 is the first)")->check(CLI::NonNegativeNumber);
-    cmd->callback([options, &exitCode] { exitCode = Convert(*options); });
+    cmd->footer(EditOptionsHelp());
+    cmd->callback([options, &exitCode, &edits] { exitCode = Convert(*options, edits); });
 }

@@ -1,6 +1,7 @@
 // velmora-cli: the program's core driven from the command line.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -9,11 +10,25 @@ int main(int argc, char** argv) {
     CLI::App app{"velmora-cli: convert images to Windows icon files and other formats"};
     app.set_version_flag("--version", std::string("velmora-cli ") + VELMORA_VERSION);
     app.require_subcommand(0, 1);
+
+    // The edit options keep their order, which the option parser does not: take them
+    // out first.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<CEditStep> edits;
+    if (!args.empty() && args[0] == "convert") {
+        std::string error;
+        if (!ExtractEditOptions(args, edits, error)) {
+            std::cerr << "velmora-cli: " << error << '\n';
+            return 2;
+        }
+    }
+
     int exitCode = 0;
     AddInfoCommand(app, exitCode);
-    AddConvertCommand(app, exitCode);
+    AddConvertCommand(app, exitCode, edits);
     try {
-        app.parse(argc, argv);
+        std::reverse(args.begin(), args.end());  // the parser takes the arguments last first
+        app.parse(args);
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e);
         return status == 0 ? 0 : 2;
