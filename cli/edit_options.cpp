@@ -12,7 +12,8 @@
 #include "model/image_collection.h"
 #include "model/plain_item_list.h"
 #include "ops/dispatcher.h"
-#include "ops/item_edits.h"
+#include "kit/ops/depth.h"
+#include "kit/ops/tone.h"
 #include "ops/operation_codes.h"
 #include "ops/resample_rotate.h"
 
@@ -221,7 +222,8 @@ void ApplyEditSteps(CIcoImage& item, const std::vector<CEditStep>& steps) {
                 } else {
                     // Any other level: the same per-item edit the threshold preview applies.
                     images.PushSnapshot(images.m_arrImages[0]);
-                    EditThreshold(images.m_arrImages[0], static_cast<uint8_t>(step.level));
+                    kit::alphaStrip(images.m_arrImages[0]);
+                    kit::threshold(images.m_arrImages[0], static_cast<uint8_t>(step.level));
                 }
                 break;
             case CEditStep::Kind::Resize:

@@ -4,7 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "ops/item_edits.h"
+#include "kit/ops/colorize.h"
+#include "kit/ops/depth.h"
+#include "kit/ops/filter.h"
+#include "kit/ops/geometry.h"
+#include "kit/ops/tone.h"
+#include "ops/depth_edits.h"
 #include "ops/operation_codes.h"
 
 namespace {
@@ -15,9 +20,15 @@ constexpr const char* kAlphaSkippedWarning =
     "You tried to remove transparency from 32-bit image(s), you must first remove the alpha channel, in order "
     "to do that convert image(s) to lower bit depth.";
 
-constexpr int kSoftenKernel[9] = {1, 1, 1, 1, 8, 1, 1, 1, 1};
-constexpr int kSharpenKernel[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
-constexpr int kEdgeKernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+constexpr kit::Kernel3 kSoftenKernel{1, 1, 1, 1, 8, 1, 1, 1, 1};
+constexpr kit::Kernel3 kSharpenKernel{-1, -1, -1, -1, 15, -1, -1, -1, -1};
+constexpr kit::Kernel3 kEdgeKernel{-1, -1, -1, -1, 8, -1, -1, -1, -1};
+
+// Alpha blended onto the transparent colour, then black and white at the level.
+void StripAndThreshold(CIcoImage& item, uint8_t level) {
+    kit::alphaStrip(item);
+    kit::threshold(item, level);
+}
 
 // Colour of the item's bottom-left pixel, black when there is no item.
 kit::Color CornerColor(const CIcoImage* item) {
@@ -60,41 +71,41 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
         m_images.PushSnapshot(m_images.m_arrImages[at]);
         CIcoImage& item = m_images.m_arrImages[at];
 
-        if (mask & OP_FLIP) EditFlip(item);
-        if (mask & OP_MIRROR) EditMirror(item);
-        if ((mask & OP_TRANS_REMOVE) && !EditRemoveTransparency(item)) alphaItemsSkipped = true;
-        if (mask & OP_TRANS_WRITE_RGB) EditSetTransparentColor(item, writtenTrans);
-        if (mask & OP_TRANS_PICK) EditSetTransparentColor(item, m_preview.m_rgbPicked);
-        if (mask & OP_BPP1) EditDepth1(item);
-        if (mask & OP_BPP4) EditDepth4(item);
-        if (mask & OP_BPP8) EditDepth8(item);
-        if (mask & OP_BPP24) EditDepth24(item);
-        if (mask & OP_THRESHOLD50) EditThreshold(item, 127);
-        if (mask & OP_THRESHOLD_INTERACTIVE) EditThreshold(item, thresholdLevel);
+        if (mask & OP_FLIP) kit::flip(item);
+        if (mask & OP_MIRROR) kit::mirror(item);
+        if ((mask & OP_TRANS_REMOVE) && ApplyTransRemove(item)) alphaItemsSkipped = true;
+        if (mask & OP_TRANS_WRITE_RGB) ApplyTransColor(item, writtenTrans);
+        if (mask & OP_TRANS_PICK) ApplyTransColor(item, m_preview.m_rgbPicked);
+        if (mask & OP_BPP1) ApplyBpp1(item);
+        if (mask & OP_BPP4) ApplyBpp4(item);
+        if (mask & OP_BPP8) ApplyBpp8(item);
+        if (mask & OP_BPP24) ApplyBpp24(item);
+        if (mask & OP_THRESHOLD50) StripAndThreshold(item, 127);
+        if (mask & OP_THRESHOLD_INTERACTIVE) StripAndThreshold(item, thresholdLevel);
         if (mask & OP_GAMMA) {
-            EditGamma(item, direction > 0 ? 1.23 : 0.9);
+            kit::gamma(item, direction > 0 ? 1.23 : 0.9);
             listRefreshSuppressed = true;
         }
         if (mask & OP_CONTRAST) {
-            EditLight(item, 10, direction > 0 ? 25 : -25);
+            kit::light(item, 10, direction > 0 ? 25 : -25);
             listRefreshSuppressed = true;
         }
         if (mask & OP_LIGHT) {
-            EditLight(item, direction > 0 ? 20 : -20, 0);
+            kit::light(item, direction > 0 ? 20 : -20, 0);
             listRefreshSuppressed = true;
         }
-        if (mask & OP_SOFTEN) EditFilter(item, kSoftenKernel, 16, 0);
-        if (mask & OP_SHARPEN) EditFilter(item, kSharpenKernel, 7, 0);
-        if (mask & OP_EDGE) EditFilter(item, kEdgeKernel, -1, 255);
+        if (mask & OP_SOFTEN) kit::filter(item, kSoftenKernel, 16, 0);
+        if (mask & OP_SHARPEN) kit::filter(item, kSharpenKernel, 7, 0);
+        if (mask & OP_EDGE) kit::filter(item, kEdgeKernel, -1, 255);
         if (mask & OP_COLORIZE)
-            EditColorize(item, static_cast<uint8_t>(colorize.hue), static_cast<uint8_t>(colorize.saturation),
+            kit::colorize(item, static_cast<uint8_t>(colorize.hue), static_cast<uint8_t>(colorize.saturation),
                          static_cast<float>(colorize.blend / 100.0));
-        if (mask & OP_NEGATIVE) EditNegative(item);
+        if (mask & OP_NEGATIVE) kit::negative(item);
         if (mask & OP_DUPLICATE) m_images.DuplicateImage(item);
         // The collection may have grown: take the item afresh.
         CIcoImage& same = m_images.m_arrImages[at];
         if (mask & OP_REVERT) m_images.RevertImage(same);
-        if (mask & OP_REPLACE_COLORS) EditReplaceColor(same, replaceFrom, replaceTo);
+        if (mask & OP_REPLACE_COLORS) ApplyReplaceColors(same, replaceFrom, replaceTo);
     }
 
     if (alphaItemsSkipped)
@@ -106,7 +117,7 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
 
 uint8_t COperationDispatcher::RunThresholdPreview(CIcoImage& current) {
     m_images.PushSnapshot(current);
-    EditAlphaStrip(current);
+    kit::alphaStrip(current);
     m_preview.m_bThresholdRunning = 1;
     m_ui.FocusPreview();
     const kit::Image source = current;
@@ -121,7 +132,7 @@ uint8_t COperationDispatcher::RunThresholdPreview(CIcoImage& current) {
             level = static_cast<uint8_t>(level + step);
             if (level == 255 || level == 0) step = -step;
             static_cast<kit::Image&>(current) = source;
-            EditThresholdOnly(current, level);
+            kit::threshold(current, level);
             m_ui.RedrawPreviewNow();
             elapsed = 0;
         }

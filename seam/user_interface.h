@@ -8,19 +8,15 @@
 #include <string>
 
 #include "kit/color.h"
+#include "ops/colorize_values.h"
+#include "ops/resample_fields.h"
+#include "ops/rotate_values.h"
 
 enum class MessageIcon { None, Stop, Question, Warning, Information };
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
 enum class MessageAnswer { Ok, Cancel, Yes, No };
-
-// The colorize dialog's values: hue and saturation 0..255, blend 0..100 percent.
-struct CColorizeValues {
-    int hue = 0;
-    int saturation = 0;
-    int blend = 0;
-};
 
 class CUserInterface {
 public:
@@ -33,8 +29,10 @@ public:
 
     // The colour dialog in its full form, preset to initial; false when cancelled.
     virtual bool ChooseColor(kit::Color initial, kit::Color& chosen) = 0;
-    // The colorize dialog; false when cancelled.
+    // The parameter dialogs, working on their value objects; false when cancelled.
     virtual bool ShowColorizeDialog(CColorizeValues& values) = 0;
+    virtual bool ShowResampleDialog(CResampleFields& fields) = 0;
+    virtual bool ShowRotateDialog(CRotateValues& values) = 0;
 
     // Redraws the preview pane at once, and gives it the keyboard focus.
     virtual void RedrawPreviewNow() = 0;

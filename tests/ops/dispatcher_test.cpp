@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ops/bit_depth_menu.h"
 #include "ops/operation_codes.h"
 #include "support/items.h"
 #include "support/scripted_ui.h"
@@ -76,7 +75,7 @@ TEST(Dispatcher, ACancelledParameterDialogChangesNothing) {
 TEST(Dispatcher, ColorizeOnOneSelectedOneBitItemOnlyWarns) {
     Fixture f({MakeItem(1, 4, 4)});
     f.list->Select(0);
-    f.ui.colorize = CColorizeValues{10, 20, 30};
+    f.ui.colorize = CScriptedUserInterface::ColorizeAnswer{10, 20, 30};
     f.dispatcher->ApplyOperation(OP_COLORIZE, 0);
     ASSERT_EQ(f.ui.messages.size(), 1u);
     EXPECT_EQ(f.ui.messages[0],
@@ -148,7 +147,9 @@ TEST(Dispatcher, InteractiveThresholdStopsAtTheLevelReachedAndAppliesItToEveryIt
         for (size_t i = 0; i < 2; ++i) {
             ASSERT_EQ(f.at(i).bpp(), 1) << c.steps;
             EXPECT_EQ(f.at(i).pixelIndex(0, 0), 0) << c.steps;
-            if (c.levelReached < 255) EXPECT_EQ(f.at(i).pixelIndex(1, 0), 1) << c.steps;
+            if (c.levelReached < 255) {
+                EXPECT_EQ(f.at(i).pixelIndex(1, 0), 1) << c.steps;
+            }
         }
         EXPECT_EQ(f.ui.focusRequests, 1);
         // The current item: one snapshot before the preview and one before its edit.
@@ -286,22 +287,4 @@ TEST(Dispatcher, DuplicateAndRevertWorkThroughTheCollection) {
     f.dispatcher->ApplyOperation(OP_REVERT, 0);  // never edited: unchanged, no snapshot left
     EXPECT_EQ(Pixel(f.at(0)).red, 10);
     EXPECT_TRUE(f.images.m_arrUndo.empty());
-}
-
-TEST(BitDepthMenu, MarksNeedOneSelectedCurrentItem) {
-    const CIcoImage alpha = MakeItem(24, 4, 4, "a", 0, true);
-    const CIcoImage four = MakeItem(4, 4, 4);
-    struct Case {
-        int selected;
-        const CIcoImage* current;
-        int target;
-        bool checked;
-    };
-    for (const Case& c : {Case{1, &alpha, 32, true}, Case{1, &alpha, 24, true}, Case{1, &four, 4, true},
-                          Case{1, &four, 8, false}, Case{2, &alpha, 32, false}, Case{1, nullptr, 24, false}}) {
-        EXPECT_EQ(IsBitDepthChecked(c.selected, c.current, c.target), c.checked) << c.target;
-    }
-    EXPECT_FALSE(IsBitDepthEnabled(1, 32));
-    EXPECT_TRUE(IsBitDepthEnabled(1, 8));
-    EXPECT_FALSE(IsBitDepthEnabled(0, 8));
 }

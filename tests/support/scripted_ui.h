@@ -46,7 +46,27 @@ public:
     bool ShowColorizeDialog(CColorizeValues& values) override {
         ++colorizeDialogs;
         if (!colorize) return false;
-        values = *colorize;
+        values.hue = colorize->hue;
+        values.saturation = colorize->saturation;
+        values.blend = colorize->blend;
+        return true;
+    }
+
+    // The resample dialog answers with the scripted size and method (or is cancelled).
+    bool ShowResampleDialog(CResampleFields& fields) override {
+        resamplePresets.push_back({fields.width, fields.height});
+        if (!resample) return false;
+        fields.width = resample->width;
+        fields.height = resample->height;
+        fields.method = resample->method;
+        fields.widthPercent = resample->widthPercent;
+        fields.heightPercent = resample->heightPercent;
+        return true;
+    }
+
+    bool ShowRotateDialog(CRotateValues& values) override {
+        if (!rotate) return false;
+        values = *rotate;
         return true;
     }
 
@@ -63,7 +83,18 @@ public:
     std::deque<MessageAnswer> answers;
     std::deque<kit::Color> colors;           // answers of the colour dialog, in order
     std::vector<kit::Color> colorPresets;    // what each colour dialog was preset to
-    std::optional<CColorizeValues> colorize;  // the colorize dialog's answer; none cancels
+    struct ColorizeAnswer {
+        int hue, saturation, blend;
+    };
+    std::optional<ColorizeAnswer> colorize;  // the colorize dialog's answer; none cancels
+    struct ResampleAnswer {
+        long width, height;
+        int method;
+        float widthPercent = 100, heightPercent = 100;
+    };
+    std::optional<ResampleAnswer> resample;
+    std::vector<std::pair<long, long>> resamplePresets;  // the size each resample dialog opened with
+    std::optional<CRotateValues> rotate;
     int colorizeDialogs = 0;
     int redraws = 0;
     int focusRequests = 0;
