@@ -107,17 +107,20 @@ void filterRow(const T* in, float* out, const Taps& taps, uint32_t outCount) {
     }
 }
 
-// Weighted sum of n rows of len values.
+// out += w * row, over len values.
+template <typename T>
+void accumulateRow(const T* row, float w, size_t len, float* out) {
+    for (size_t i = 0; i < len; ++i)
+        out[i] += w * static_cast<float>(row[i]);
+}
+
+// Weighted sum of n rows of len values (rows of weight 0 are skipped).
 template <typename T>
 void combineRows(const T* const* rows, const float* w, size_t n, size_t len, float* out) {
     std::fill(out, out + len, 0.0f);
     for (size_t k = 0; k < n; ++k) {
-        const float wk = w[k];
-        if (wk == 0.0f)
-            continue;
-        const T* r = rows[k];
-        for (size_t i = 0; i < len; ++i)
-            out[i] += wk * static_cast<float>(r[i]);
+        if (w[k] != 0.0f)
+            accumulateRow(rows[k], w[k], len, out);
     }
 }
 
@@ -148,7 +151,7 @@ void storeAlpha(const float* in, uint32_t width, uint8_t* out) {
 }
 
 // Largest float buffer one band of the rows-first order may use.
-constexpr size_t kMaxBandFloats = size_t{1} << 26;
+constexpr size_t kMaxBandFloats = size_t{1} << 22;
 
 bool runSeparable(const Image& src, Image& dst, const Taps& tx, const Taps& ty) {
     const uint32_t sw = src.width();
@@ -240,17 +243,21 @@ bool runSeparable(const Image& src, Image& dst, const Taps& tx, const Taps& ty) 
 
     return parallelForRanges(dh, costColumnsFirst, [&](int64_t begin, int64_t end) {
         NearestIndexCache cache(dst);
-        std::vector<uint8_t> bgr(src.bpp() == 24 ? 0 : ny * sw * 3);
+        std::vector<uint8_t> bgr(src.bpp() == 24 ? 0 : static_cast<size_t>(sw) * 3);
         std::vector<float> column(static_cast<size_t>(sw) * 3);
         std::vector<float> out(static_cast<size_t>(dw) * 3);
         std::vector<const uint8_t*> rows(ny);
         for (int64_t y = begin; y < end; ++y) {
             const int32_t* idx = &ty.index[static_cast<size_t>(y) * ny];
             const float* w = &ty.weight[static_cast<size_t>(y) * ny];
+            // One source row at a time, so a paletted source needs one colour row.
+            std::fill(column.begin(), column.end(), 0.0f);
             for (size_t k = 0; k < ny; ++k) {
-                rows[k] = rowAsBgr(src, static_cast<uint32_t>(idx[k]), bgr.data() + k * sw * 3);
+                if (w[k] == 0.0f)
+                    continue;
+                accumulateRow(rowAsBgr(src, static_cast<uint32_t>(idx[k]), bgr.data()), w[k],
+                              static_cast<size_t>(sw) * 3, column.data());
             }
-            combineRows(rows.data(), w, ny, static_cast<size_t>(sw) * 3, column.data());
             filterRow<3>(column.data(), out.data(), tx, dw);
             storeColour(out.data(), dw, bpp, dstBits + static_cast<size_t>(y) * dstStride, cache);
             if (alpha) {

@@ -1,6 +1,7 @@
 // Kernels of the interpolation methods.
 #include "kit/ops/resample_filters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -72,6 +73,23 @@ double kernelWeight(Interpolation method, double x) {
             return a < 3.0 ? sinc(a) * sinc(a / 3.0) : 0.0;
     }
     return 0.0;
+}
+
+KernelTable::KernelTable(Interpolation method) {
+    const int radius = std::max(kernelRadius(method), 1);
+    values_.resize(static_cast<size_t>(radius * kSteps + 2));
+    for (size_t i = 0; i < values_.size(); ++i) {
+        values_[i] = kernelWeight(method, static_cast<double>(i) / kSteps);
+    }
+}
+
+double KernelTable::at(double x) const {
+    const double pos = std::fabs(x) * kSteps;
+    const auto i = static_cast<size_t>(pos);
+    if (i + 1 >= values_.size())
+        return 0.0;
+    const double t = pos - static_cast<double>(i);
+    return values_[i] + (values_[i + 1] - values_[i]) * t;
 }
 
 }  // namespace kit

@@ -2,6 +2,8 @@
 // one-dimensional kernels.
 #pragma once
 
+#include <vector>
+
 namespace kit {
 
 // Interpolation method values, as the program's dialogs pass them.
@@ -25,5 +27,18 @@ int kernelRadius(Interpolation method);
 // triangle for bilinear, cubic B-spline, Catmull-Rom cubic for bicubic, three-lobe
 // Lanczos, and the Hermite cubic 2|x|^3 - 3|x|^2 + 1.
 double kernelWeight(Interpolation method, double x);
+
+// The kernel sampled every 1/1024 pixel over its radius and read back by linear
+// interpolation (error below 1e-6): for callers that need weights at arbitrary
+// distances for every pixel, such as rotation.
+class KernelTable {
+public:
+    explicit KernelTable(Interpolation method);
+    double at(double x) const;
+
+private:
+    static constexpr int kSteps = 1024;
+    std::vector<double> values_;
+};
 
 }  // namespace kit

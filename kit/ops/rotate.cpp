@@ -173,6 +173,13 @@ bool anyAngle(const Image& source, Image& target, double degrees, Interpolation 
                H, W * H * taps,
                [&](int64_t begin, int64_t end) {
                    detail::NearestIndexCache cache(target);
+                   // Lanczos needs two sines per weight: read it from a table; the cubic
+                   // kernels are cheaper to evaluate directly.
+                   const KernelTable table(method);
+                   auto kernel = [&](double d) {
+                       return method == Interpolation::Lanczos ? table.at(d)
+                                                               : kernelWeight(method, d);
+                   };
                    std::vector<double> kx(static_cast<size_t>(2 * radius)),
                        ky(static_cast<size_t>(2 * radius));
                    for (int64_t Y = begin; Y < end; ++Y) {
@@ -204,9 +211,9 @@ bool anyAngle(const Image& source, Image& target, double degrees, Interpolation 
                            double sumX = 0.0, sumY = 0.0;
                            for (int k = 0; k < 2 * radius; ++k) {
                                kx[static_cast<size_t>(k)] =
-                                   kernelWeight(method, fx - static_cast<double>(x0 + k));
+                                   kernel(fx - static_cast<double>(x0 + k));
                                ky[static_cast<size_t>(k)] =
-                                   kernelWeight(method, fy - static_cast<double>(y0 + k));
+                                   kernel(fy - static_cast<double>(y0 + k));
                                sumX += kx[static_cast<size_t>(k)];
                                sumY += ky[static_cast<size_t>(k)];
                            }

@@ -106,6 +106,14 @@ TEST(ResampleKernels, WeightsAtKnownDistances) {
         EXPECT_NEAR(kit::kernelWeight(c.method, c.x), c.want, 1e-9)
             << static_cast<int>(c.method) << " at " << c.x;
     }
+    for (int method : kFilterMethods) {
+        const auto m = static_cast<Interpolation>(method);
+        const kit::KernelTable table(m);
+        double worst = 0;
+        for (double x = -3.5; x <= 3.5; x += 0.0137)
+            worst = std::max(worst, std::fabs(table.at(x) - kit::kernelWeight(m, x)));
+        EXPECT_LT(worst, 1e-6) << method;
+    }
     EXPECT_EQ(kit::kernelRadius(Interpolation::Lanczos), 3);
     EXPECT_EQ(kit::kernelRadius(Interpolation::BSpline), 2);
     EXPECT_EQ(kit::kernelRadius(Interpolation::Hermite), 1);
