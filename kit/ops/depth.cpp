@@ -22,25 +22,27 @@ bool makeBlankLike(const Image& source, int bpp, Image& out) {
     return out.create(source.width(), source.height(), bpp, source.type());
 }
 
-// Copies the source's alpha plane, or its palette alpha as a plane.
-void carryAlpha(const Image& source, Image& out) {
+// Copies the source's alpha plane, or its palette alpha as a plane. False when there
+// is no memory for the plane.
+bool carryAlpha(const Image& source, Image& out) {
     const uint32_t w = source.width();
     if (source.alphaIsValid()) {
         if (!out.alphaCreate())
-            return;
+            return false;
         for (uint32_t y = 0; y < source.height(); ++y) {
             const uint8_t* a = source.alphaRow(y);
             std::copy(a, a + w, out.mutableAlphaRow(y));
         }
     } else if (source.bpp() != 24 && source.paletteHasAlpha()) {
         if (!out.alphaCreate())
-            return;
+            return false;
         for (uint32_t y = 0; y < source.height(); ++y) {
             uint8_t* a = out.mutableAlphaRow(y);
             for (uint32_t x = 0; x < w; ++x)
                 a[x] = source.paletteColor(source.pixelIndex(x, y)).reserved;
         }
     }
+    return true;
 }
 
 // Colours of one stored row into blue, green, red int triples.
@@ -256,7 +258,8 @@ bool decreaseBpp(Image& image, int bpp, bool errorDiffusion, const std::vector<R
         }
         cur.swap(next);
     }
-    carryAlpha(image, out);
+    if (!carryAlpha(image, out))
+        return fail(image, "depth decrease: " + out.lastError());
     if (out.transIndex() >= out.numColors())
         out.setTransIndex(0);
     image = std::move(out);
@@ -286,7 +289,8 @@ bool increaseBpp(Image& image, int bpp) {
                 p[3 * x + 2] = c.red;
             }
         }
-        carryAlpha(image, out);
+        if (!carryAlpha(image, out))
+            return fail(image, "depth increase: " + out.lastError());
         const int ti = image.transIndex();
         if (ti >= 0 && ti < image.numColors()) {
             RgbQuad c = image.paletteColor(ti);
@@ -302,8 +306,8 @@ bool increaseBpp(Image& image, int bpp) {
         for (uint32_t y = 0; y < image.height(); ++y)
             for (uint32_t x = 0; x < w; ++x)
                 out.setPixelIndex(x, y, image.pixelIndex(x, y));
-        if (image.alphaIsValid())
-            carryAlpha(image, out);
+        if (image.alphaIsValid() && !carryAlpha(image, out))
+            return fail(image, "depth increase: " + out.lastError());
         out.setPaletteHasAlpha(image.paletteHasAlpha());
     }
     image = std::move(out);

@@ -27,7 +27,10 @@ bool threshold(Image& image, uint8_t level) {
     }
     out.setPalette({RgbQuad{0, 0, 0, 0}, RgbQuad{255, 255, 255, 0}});
     if (image.alphaIsValid()) {
-        out.alphaCreate();
+        if (!out.alphaCreate()) {
+            image.setLastError("threshold: " + out.lastError());
+            return false;
+        }
         for (uint32_t y = 0; y < image.height(); ++y) {
             const uint8_t* a = image.alphaRow(y);
             std::copy(a, a + image.width(), out.mutableAlphaRow(y));
