@@ -40,5 +40,8 @@ echo "input: 1024x1024, $(identify -format %k "$WORK/in.ppm") colours"
 echo "velmora:             ${velmora} ms, $(identify -format %k "$WORK/velmora.ppm") colours out"
 echo "imagemagick:         ${magick} ms, $(identify -format %k "$WORK/magick.ppm") colours out"
 echo "imagemagick 1 thread: ${magick1} ms"
+# Distance from the input (root mean square error over the channels, 0..1).
+rmse() { compare -metric RMSE "$WORK/in.ppm" "$1" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
+echo "rmse from input: velmora $(rmse "$WORK/velmora.ppm"), imagemagick $(rmse "$WORK/magick.ppm")"
 awk -v v="$velmora" -v m="$magick" -v m1="$magick1" \
     'BEGIN { if (v < 1) v = 1; printf "ratio imagemagick/velmora: %.2f (1 thread: %.2f)\n", m / v, m1 / v }'

@@ -2,6 +2,8 @@
 #include "kit/ops/depth.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <string>
 
 namespace kit {
@@ -20,25 +22,27 @@ bool makeBlankLike(const Image& source, int bpp, Image& out) {
     return out.create(source.width(), source.height(), bpp, source.type());
 }
 
-// Copies the source's alpha plane, or its palette alpha as a plane.
-void carryAlpha(const Image& source, Image& out) {
+// Copies the source's alpha plane, or its palette alpha as a plane. False when there
+// is no memory for the plane.
+bool carryAlpha(const Image& source, Image& out) {
     const uint32_t w = source.width();
     if (source.alphaIsValid()) {
         if (!out.alphaCreate())
-            return;
+            return false;
         for (uint32_t y = 0; y < source.height(); ++y) {
             const uint8_t* a = source.alphaRow(y);
             std::copy(a, a + w, out.mutableAlphaRow(y));
         }
     } else if (source.bpp() != 24 && source.paletteHasAlpha()) {
         if (!out.alphaCreate())
-            return;
+            return false;
         for (uint32_t y = 0; y < source.height(); ++y) {
             uint8_t* a = out.mutableAlphaRow(y);
             for (uint32_t x = 0; x < w; ++x)
                 a[x] = source.paletteColor(source.pixelIndex(x, y)).reserved;
         }
     }
+    return true;
 }
 
 // Colours of one stored row into blue, green, red int triples.
@@ -80,61 +84,62 @@ std::vector<RgbQuad> standardPalette(int bpp) {
     return {};
 }
 
-NearestColorFinder::NearestColorFinder(const std::vector<RgbQuad>& palette) {
-    const size_t n = std::min<size_t>(palette.size(), 256);
-    entries_.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        entries_.push_back(
-            Entry{palette[i].green, palette[i].red, palette[i].blue, static_cast<uint8_t>(i)});
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return a.green != b.green ? a.green < b.green : a.index < b.index;
-    });
+NearestColorFinder::NearestColorFinder(const std::vector<RgbQuad>& palette)
+    : palette_(palette.begin(),
+               palette.begin() + static_cast<ptrdiff_t>(std::min<size_t>(palette.size(), 256))),
+      cells_(4096),
+      cellReady_(4096, false) {}
+
+const std::vector<uint8_t>& NearestColorFinder::candidates(int cell) const {
+    std::vector<uint8_t>& list = cells_[static_cast<size_t>(cell)];
+    if (cellReady_[static_cast<size_t>(cell)])
+        return list;
+    const int lo[3] = {(cell >> 8) << 4, ((cell >> 4) & 15) << 4,
+                       (cell & 15) << 4};  // red, green, blue
+    const auto channels = [](const RgbQuad& e) {
+        return std::array<int, 3>{e.red, e.green, e.blue};
+    };
+    std::vector<int> least(palette_.size());
+    int bound = 1 << 30;
+    for (size_t i = 0; i < palette_.size(); ++i) {
+        const auto c = channels(palette_[i]);
+        int minD = 0, maxD = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int below = lo[k] - c[static_cast<size_t>(k)];  // > 0: entry below the cell
+            const int above =
+                c[static_cast<size_t>(k)] - (lo[k] + 15);  // > 0: entry above the cell
+            const int gap = std::max({below, above, 0});
+            const int far = std::max(std::abs(c[static_cast<size_t>(k)] - lo[k]),
+                                     std::abs(c[static_cast<size_t>(k)] - lo[k] - 15));
+            minD += gap * gap;
+            maxD += far * far;
+        }
+        least[i] = minD;
+        bound = std::min(bound, maxD);
+    }
+    for (size_t i = 0; i < palette_.size(); ++i)
+        if (least[i] <= bound)
+            list.push_back(static_cast<uint8_t>(i));
+    cellReady_[static_cast<size_t>(cell)] = true;
+    return list;
 }
 
 uint8_t NearestColorFinder::find(uint8_t red, uint8_t green, uint8_t blue) const {
-    if (entries_.empty())
+    if (palette_.empty())
         return 0;
-    // Start at the first entry with green >= the wanted green and widen both ways; a
-    // side stops once its green difference alone exceeds the best distance found.
-    const auto start = std::lower_bound(entries_.begin(), entries_.end(), green,
-                                        [](const Entry& e, uint8_t g) { return e.green < g; });
+    const int cell = ((red >> 4) << 8) | ((green >> 4) << 4) | (blue >> 4);
     int best = 1 << 30;
-    int bestIndex = 256;
-    const auto consider = [&](const Entry& e) {
+    uint8_t bestIndex = 0;
+    for (uint8_t i : candidates(cell)) {  // ascending index: the first of equal entries wins
+        const RgbQuad& e = palette_[i];
         const int dr = e.red - red, dg = e.green - green, db = e.blue - blue;
         const int d = dr * dr + dg * dg + db * db;
-        if (d < best || (d == best && e.index < bestIndex)) {
+        if (d < best) {
             best = d;
-            bestIndex = e.index;
-        }
-    };
-    auto up = start;
-    auto down = start;
-    bool upOpen = up != entries_.end();
-    bool downOpen = down != entries_.begin();
-    while (upOpen || downOpen) {
-        if (upOpen) {
-            const int dg = up->green - green;
-            if (dg * dg > best) {
-                upOpen = false;
-            } else {
-                consider(*up);
-                upOpen = ++up != entries_.end();
-            }
-        }
-        if (downOpen) {
-            const Entry& e = *(down - 1);
-            const int dg = e.green - green;
-            if (dg * dg > best) {
-                downOpen = false;
-            } else {
-                consider(e);
-                --down;
-                downOpen = down != entries_.begin();
-            }
+            bestIndex = i;
         }
     }
-    return static_cast<uint8_t>(bestIndex);
+    return bestIndex;
 }
 
 bool alphaStrip(Image& image) {
@@ -253,7 +258,8 @@ bool decreaseBpp(Image& image, int bpp, bool errorDiffusion, const std::vector<R
         }
         cur.swap(next);
     }
-    carryAlpha(image, out);
+    if (!carryAlpha(image, out))
+        return fail(image, "depth decrease: " + out.lastError());
     if (out.transIndex() >= out.numColors())
         out.setTransIndex(0);
     image = std::move(out);
@@ -283,7 +289,8 @@ bool increaseBpp(Image& image, int bpp) {
                 p[3 * x + 2] = c.red;
             }
         }
-        carryAlpha(image, out);
+        if (!carryAlpha(image, out))
+            return fail(image, "depth increase: " + out.lastError());
         const int ti = image.transIndex();
         if (ti >= 0 && ti < image.numColors()) {
             RgbQuad c = image.paletteColor(ti);
@@ -299,8 +306,8 @@ bool increaseBpp(Image& image, int bpp) {
         for (uint32_t y = 0; y < image.height(); ++y)
             for (uint32_t x = 0; x < w; ++x)
                 out.setPixelIndex(x, y, image.pixelIndex(x, y));
-        if (image.alphaIsValid())
-            carryAlpha(image, out);
+        if (image.alphaIsValid() && !carryAlpha(image, out))
+            return fail(image, "depth increase: " + out.lastError());
         out.setPaletteHasAlpha(image.paletteHasAlpha());
     }
     image = std::move(out);

@@ -14,18 +14,22 @@ namespace kit {
 std::vector<RgbQuad> standardPalette(int bpp);
 
 // Exact nearest palette entry (smallest sum of squared red, green and blue differences,
-// the lowest index of equal entries winning), the same answer as Image::nearestIndex,
-// found by a pruned search over the entries sorted by green.
+// the lowest index of equal entries winning), the same answer as Image::nearestIndex.
+// Colours are grouped in cells of 16x16x16; the first query in a cell keeps the entries
+// that can be nearest to any colour of that cell (those whose least distance to the cell
+// is at most the smallest greatest distance of any entry), and later queries search only
+// those. Not safe for use from two threads at once.
 class NearestColorFinder {
 public:
     explicit NearestColorFinder(const std::vector<RgbQuad>& palette);
     uint8_t find(uint8_t red, uint8_t green, uint8_t blue) const;
 
 private:
-    struct Entry {
-        uint8_t green, red, blue, index;
-    };
-    std::vector<Entry> entries_;  // sorted by green, then index
+    const std::vector<uint8_t>& candidates(int cell) const;
+
+    std::vector<RgbQuad> palette_;
+    mutable std::vector<std::vector<uint8_t>> cells_;  // filled on first use
+    mutable std::vector<bool> cellReady_;
 };
 
 // When the image has an alpha plane, or a palette that carries alpha, every pixel is

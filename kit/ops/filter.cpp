@@ -45,19 +45,23 @@ bool filter(Image& image, const Kernel3& kernel, int factor, int offset) {
         total += k;
     }
 
-    // Source colours of the whole picture (the filter reads unfiltered neighbours).
+    // Unfiltered colours of the rows below, at and above the one being written: a row
+    // is only overwritten once the row above it has been read.
     const size_t rowBytes = static_cast<size_t>(w) * 3;
-    std::vector<uint8_t> src(rowBytes * h);
-    {
-        std::vector<uint8_t> line(rowBytes);
-        for (uint32_t y = 0; y < h; ++y) {
-            readRowColors(image, y, line);
-            std::copy(line.begin(), line.end(), src.begin() + static_cast<ptrdiff_t>(rowBytes * y));
-        }
-    }
-
+    std::vector<uint8_t> window[3] = {std::vector<uint8_t>(rowBytes),
+                                      std::vector<uint8_t>(rowBytes),
+                                      std::vector<uint8_t>(rowBytes)};
+    readRowColors(image, 0, window[1]);
+    if (h > 1)
+        readRowColors(image, 1, window[2]);
     std::vector<uint8_t> out(rowBytes);
     for (uint32_t y = 0; y < h; ++y) {
+        if (y > 0) {
+            std::swap(window[0], window[1]);
+            std::swap(window[1], window[2]);
+            if (y + 1 < h)
+                readRowColors(image, y + 1, window[2]);
+        }
         for (uint32_t x = 0; x < w; ++x) {
             int64_t sum[3] = {0, 0, 0};
             int64_t used = 0;
@@ -71,8 +75,10 @@ bool filter(Image& image, const Kernel3& kernel, int factor, int offset) {
                     if (sx < 0 || sx >= w)
                         continue;
                     const int weight = kernel[static_cast<size_t>(ky * 3 + kx)];
+                    // window[0] is row y - 1, window[1] row y, window[2] row y + 1.
                     const uint8_t* p =
-                        &src[static_cast<size_t>(sy) * rowBytes + static_cast<size_t>(sx) * 3];
+                        &window[static_cast<size_t>(sy + 1 - static_cast<int64_t>(y))]
+                               [static_cast<size_t>(sx) * 3];
                     for (int c = 0; c < 3; ++c)
                         sum[c] += static_cast<int64_t>(weight) * p[c];
                     used += weight;

@@ -27,10 +27,24 @@ bool threshold(Image& image, uint8_t level) {
     }
     out.setPalette({RgbQuad{0, 0, 0, 0}, RgbQuad{255, 255, 255, 0}});
     if (image.alphaIsValid()) {
-        out.alphaCreate();
+        if (!out.alphaCreate()) {
+            image.setLastError("threshold: " + out.lastError());
+            return false;
+        }
         for (uint32_t y = 0; y < image.height(); ++y) {
             const uint8_t* a = image.alphaRow(y);
             std::copy(a, a + image.width(), out.mutableAlphaRow(y));
+        }
+    } else if (image.bpp() != 24 && image.paletteHasAlpha()) {
+        // The new palette is black and white only, so palette alpha moves to a plane.
+        if (!out.alphaCreate()) {
+            image.setLastError("threshold: " + out.lastError());
+            return false;
+        }
+        for (uint32_t y = 0; y < image.height(); ++y) {
+            uint8_t* a = out.mutableAlphaRow(y);
+            for (uint32_t x = 0; x < image.width(); ++x)
+                a[x] = image.paletteColor(image.pixelIndex(x, y)).reserved;
         }
     }
 

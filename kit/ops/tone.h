@@ -18,7 +18,8 @@ constexpr uint8_t greyLevel(RgbQuad c) {
 
 // Turns the image into 1-bit black and white: a pixel whose grey level is greater
 // than the level becomes white (index 1), every other pixel black (index 0); the
-// palette is black, white. A 1-bit image is left as it is. The alpha plane is kept.
+// palette is black, white. A 1-bit image is left as it is. The alpha plane is kept
+// (palette alpha becomes an alpha plane).
 // A transparent index in use becomes the index its colour thresholds to; the
 // transparent colour is kept. False (with lastError) for an empty image.
 bool threshold(Image& image, uint8_t level);

@@ -279,6 +279,27 @@ TEST(QuantizerTest, RefusesOtherDepthsAndMalformedBitmapsWritingNothing) {
     EXPECT_FALSE(CQuantizer(256, 8).FeedImage(kit::Image()));
 }
 
+TEST(QuantizerTest, CorruptedHeadersNeverReadOutsideTheBlock) {
+    kit::Image img;
+    ASSERT_TRUE(img.create(5, 3, 4));
+    for (uint32_t x = 0; x < 5; ++x)
+        img.setPixelIndex(x, 1, static_cast<uint8_t>(x + 3));
+    const std::vector<uint8_t> good = MakeDib(img);
+    std::mt19937 rng(5);
+    int accepted = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> dib = good;
+        for (int k = 0; k < 3; ++k)
+            dib[rng() % 40] = static_cast<uint8_t>(rng());
+        dib.resize(dib.size() - rng() % 8);
+        CQuantizer q(256, 8);
+        if (q.FeedImage(dib.data(), dib.size()))
+            ++accepted;
+        EXPECT_LE(q.GetLeafCount(), 256u);
+    }
+    EXPECT_GT(accepted, 0);  // harmless corruptions (resolution fields, say) still load
+}
+
 TEST(QuantizerTest, AShortTableIsNeverOverrun) {
     std::vector<std::vector<RgbQuad>> rows(1);
     for (int i = 0; i < 40; ++i)

@@ -30,17 +30,17 @@ TEST(NearestColorFinderTest, AgreesWithTheImagesLinearSearchIncludingTies) {
     std::uniform_int_distribution<int> byte(0, 255), coarse(0, 4);
     for (int round = 0; round < 20; ++round) {
         kit::Image img;
-        ASSERT_TRUE(img.create(1, 1, 8));
+        ASSERT_TRUE(img.create(1, 1, round % 3 == 2 ? 4 : 8));  // 256 and 16 entries
         // Coarse values make many exact ties and duplicate entries.
         const bool coarsePalette = round % 2 == 0;
-        for (int i = 0; i < 256; ++i) {
+        for (int i = 0; i < img.numColors(); ++i) {
             const auto v = [&] {
                 return static_cast<uint8_t>(coarsePalette ? coarse(rng) * 60 : byte(rng));
             };
             img.setPaletteColor(i, rgb(v(), v(), v()));
         }
         const kit::NearestColorFinder finder(img.palette());
-        for (int q = 0; q < 300; ++q) {
+        for (int q = 0; q < 2000; ++q) {
             const kit::RgbQuad c =
                 rgb(static_cast<uint8_t>(byte(rng)), static_cast<uint8_t>(byte(rng)),
                     static_cast<uint8_t>(byte(rng)));

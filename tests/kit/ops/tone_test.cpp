@@ -152,6 +152,20 @@ TEST(ThresholdTest, OneBitImageIsLeftAsItIs) {
     EXPECT_EQ(img.pixelIndex(1, 0), 1);
 }
 
+TEST(ThresholdTest, PaletteAlphaBecomesAnAlphaPlane) {
+    kit::Image img;
+    ASSERT_TRUE(img.create(2, 1, 8));
+    img.setPaletteColor(3, kit::RgbQuad{200, 200, 200, 40});
+    img.setPaletteHasAlpha(true);
+    img.setPixelIndex(1, 0, 3);
+    ASSERT_TRUE(kit::threshold(img, 127));
+    EXPECT_FALSE(img.paletteHasAlpha());
+    ASSERT_TRUE(img.alphaIsValid());
+    EXPECT_EQ(img.alphaAt(1, 0), 40);
+    EXPECT_EQ(img.alphaAt(0, 0), 0);  // entry 0 of the grey ramp has fourth byte 0
+    EXPECT_EQ(img.pixelIndex(1, 0), 1);
+}
+
 TEST(ThresholdTest, TransparentIndexFollowsItsColour) {
     kit::Image img;
     ASSERT_TRUE(img.create(1, 1, 8));
