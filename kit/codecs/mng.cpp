@@ -1,0 +1,271 @@
+// MNG and JNG reading through libmng: the library plays the animation onto an RGBA
+// canvas we own; every frame it shows is a page. There is no writer.
+// libmng.h includes jpeglib.h, which needs FILE declared first.
+#include <cstdio>
+
+#include <libmng.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <cstring>
+
+#include "kit/codecs/byte_io.h"
+#include "kit/codecs/codecs.h"
+#include "kit/image_types.h"
+
+namespace kit::codecs {
+
+namespace {
+
+constexpr uint8_t kMngSignature[] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr uint8_t kJngSignature[] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Bounds on the work one decode may do: frames counted, frames times canvas pixels
+// rendered, and memory the library may hold at once.
+constexpr int kMaxFrames = 1000;
+constexpr uint64_t kMaxRenderedPixels = uint64_t{1} << 31;
+constexpr size_t kMaxLibraryMemory = size_t{1} << 30;
+
+bool isMng(const uint8_t* data, size_t size) {
+    return size >= 8 && (std::memcmp(data, kMngSignature, 8) == 0 ||
+                         std::memcmp(data, kJngSignature, 8) == 0);
+}
+
+// libmng's allocator hooks take no user data; the budget of the decode running on this
+// thread is kept here.
+thread_local size_t tlsAllocated = 0;
+
+mng_ptr MNG_DECL allocate(mng_size_t len) {
+    if (len > kMaxLibraryMemory - tlsAllocated) return nullptr;
+    void* p = std::calloc(1, len);  // libmng expects zeroed memory
+    if (p) tlsAllocated += len;
+    return p;
+}
+
+void MNG_DECL release(mng_ptr p, mng_size_t len) {
+    if (!p) return;
+    std::free(p);
+    tlsAllocated -= std::min(len, tlsAllocated);
+}
+
+struct Player {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    int wantedPage = 0;
+    std::string headerError;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> canvas;  // RGBA, top row first
+    std::vector<uint8_t> picked;  // the canvas when the wanted page was shown
+    bool havePicked = false;
+    bool dirty = false;           // canvas changed since the last frame was counted
+    int frames = 0;
+    uint32_t clock = 0;           // simulated milliseconds; the decode never waits
+
+    // The canvas just shown counts as one frame.
+    void frameShown() {
+        if (frames == wantedPage) {
+            picked = canvas;
+            havePicked = true;
+        }
+        ++frames;
+        dirty = false;
+    }
+};
+
+// A TERM chunk tells the player to repeat the animation, often forever. Its type is
+// turned into an ancillary one that the library skips (with a fresh CRC), so that one
+// play-through shows every frame once and then ends.
+void dropRepeat(std::vector<uint8_t>& bytes) {
+    size_t pos = 8;
+    while (bytes.size() - pos >= 12) {
+        ByteReader r(bytes.data() + pos, bytes.size() - pos);
+        const uint32_t length = r.u32be();
+        if (length > bytes.size() - pos - 12) return;
+        uint8_t* type = bytes.data() + pos + 4;
+        if (std::memcmp(type, "TERM", 4) == 0) {
+            type[0] = 't';
+            const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, 4 + length);
+            uint8_t* stored = type + 4 + length;
+            for (int i = 0; i < 4; ++i) stored[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        }
+        pos += 12 + static_cast<size_t>(length);
+    }
+}
+
+Player& playerOf(mng_handle h) { return *static_cast<Player*>(mng_get_userdata(h)); }
+
+mng_bool MNG_DECL openStream(mng_handle) { return MNG_TRUE; }
+mng_bool MNG_DECL closeStream(mng_handle) { return MNG_TRUE; }
+
+mng_bool MNG_DECL readData(mng_handle h, mng_ptr buf, mng_uint32 len, mng_uint32p read) {
+    Player& p = playerOf(h);
+    const size_t n = std::min<size_t>(len, p.size - p.pos);
+    std::memcpy(buf, p.data + p.pos, n);
+    p.pos += n;
+    *read = static_cast<mng_uint32>(n);
+    return MNG_TRUE;
+}
+
+mng_bool MNG_DECL processHeader(mng_handle h, mng_uint32 width, mng_uint32 height) {
+    Player& p = playerOf(h);
+    const uint64_t pixels = uint64_t{width} * height;
+    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension ||
+        pixels > kMaxPixelCount) {
+        p.headerError = "MNG: the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels, outside the limits of 1 to " + std::to_string(kMaxDimension) +
+                        " pixels a side and " + std::to_string(kMaxPixelCount) + " pixels";
+        return MNG_FALSE;
+    }
+    p.width = width;
+    p.height = height;
+    p.canvas.assign(pixels * 4, 0);
+    return MNG_TRUE;
+}
+
+mng_ptr MNG_DECL canvasLine(mng_handle h, mng_uint32 line) {
+    Player& p = playerOf(h);
+    if (line >= p.height) return nullptr;
+    return p.canvas.data() + static_cast<size_t>(line) * p.width * 4;
+}
+
+mng_bool MNG_DECL refresh(mng_handle h, mng_uint32, mng_uint32, mng_uint32, mng_uint32) {
+    playerOf(h).dirty = true;
+    return MNG_TRUE;
+}
+
+mng_uint32 MNG_DECL tickCount(mng_handle h) { return playerOf(h).clock; }
+
+mng_bool MNG_DECL setTimer(mng_handle h, mng_uint32 msecs) {
+    Player& p = playerOf(h);
+    p.frameShown();
+    p.clock += std::max<mng_uint32>(msecs, 1);
+    return MNG_TRUE;
+}
+
+struct HandleCloser {
+    void operator()(mng_handle h) const {
+        mng_handle copy = h;
+        mng_cleanup(&copy);
+    }
+};
+using HandlePtr = std::unique_ptr<std::remove_pointer_t<mng_handle>, HandleCloser>;
+
+std::string libraryError(mng_handle h, const char* what) {
+    mng_int8 severity = 0;
+    mng_chunkid chunk = 0;
+    mng_uint32 seq = 0;
+    mng_int32 extra1 = 0;
+    mng_int32 extra2 = 0;
+    mng_pchar text = nullptr;
+    const mng_retcode code = mng_getlasterror(h, &severity, &chunk, &seq, &extra1, &extra2, &text);
+    std::string error = std::string("MNG: ") + what;
+    if (text && *text)
+        error += std::string(": ") + text;
+    else if (code != MNG_NOERROR)
+        error += " (library error " + std::to_string(code) + ")";
+    return error;
+}
+
+bool setUp(mng_handle h) {
+    return mng_setcb_openstream(h, openStream) == MNG_NOERROR &&
+           mng_setcb_closestream(h, closeStream) == MNG_NOERROR &&
+           mng_setcb_readdata(h, readData) == MNG_NOERROR &&
+           mng_setcb_processheader(h, processHeader) == MNG_NOERROR &&
+           mng_setcb_getcanvasline(h, canvasLine) == MNG_NOERROR &&
+           mng_setcb_refresh(h, refresh) == MNG_NOERROR &&
+           mng_setcb_gettickcount(h, tickCount) == MNG_NOERROR &&
+           mng_setcb_settimer(h, setTimer) == MNG_NOERROR &&
+           mng_set_canvasstyle(h, MNG_CANVAS_RGBA8) == MNG_NOERROR;
+}
+
+// Plays the whole animation once (up to the limits), counting frames and keeping the
+// wanted one.
+bool play(Player& p, std::string& error) {
+    tlsAllocated = 0;
+    HandlePtr handle(mng_initialize(&p, allocate, release, MNG_NULL));
+    if (!handle) {
+        error = "MNG: cannot start the decoder";
+        return false;
+    }
+    mng_handle h = handle.get();
+    if (!setUp(h)) {
+        error = "MNG: cannot set up the decoder";
+        return false;
+    }
+    if (mng_read(h) != MNG_NOERROR || p.width == 0) {
+        error = !p.headerError.empty() ? p.headerError : libraryError(h, "cannot read the file");
+        return false;
+    }
+    const uint64_t canvasPixels = uint64_t{p.width} * p.height;
+    mng_retcode rc = mng_display(h);
+    // Loops inside the animation may still run long: stop at the work limits.
+    while (rc == MNG_NEEDTIMERWAIT && p.frames < kMaxFrames &&
+           uint64_t(p.frames) * canvasPixels <= kMaxRenderedPixels)
+        rc = mng_display_resume(h);
+    if (rc != MNG_NOERROR && rc != MNG_NEEDTIMERWAIT) {
+        if (p.frames == 0 || p.frames <= p.wantedPage) {
+            error = libraryError(h, "cannot show the animation");
+            return false;
+        }
+        // A damaged tail: keep the frames shown before it.
+    } else if (rc == MNG_NOERROR && (p.dirty || p.frames == 0)) {
+        p.frameShown();
+    }
+    return true;
+}
+
+bool decodeMng(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+    if (!isMng(data, size)) {
+        error = size == 0 ? "MNG: the file is empty" : "MNG: not an MNG or JNG file";
+        return false;
+    }
+    std::vector<uint8_t> bytes(data, data + size);
+    dropRepeat(bytes);
+    Player p;
+    p.data = bytes.data();
+    p.size = bytes.size();
+    p.wantedPage = page;
+    if (!play(p, error)) return false;
+    if (!p.havePicked) {
+        error = "MNG: page " + std::to_string(page) + " does not exist; the file has " +
+                std::to_string(p.frames) + (p.frames == 1 ? " page" : " pages");
+        return false;
+    }
+    if (!out.create(p.width, p.height, 24) || !out.alphaCreate()) {
+        error = "MNG: " + out.lastError();
+        return false;
+    }
+    for (uint32_t j = 0; j < p.height; ++j) {
+        const uint32_t y = p.height - 1 - j;  // kit rows count from the bottom
+        const uint8_t* src = p.picked.data() + static_cast<size_t>(j) * p.width * 4;
+        uint8_t* dst = out.mutableRow(y);
+        uint8_t* alpha = out.mutableAlphaRow(y);
+        for (uint32_t i = 0; i < p.width; ++i) {
+            dst[3 * i] = src[4 * i + 2];
+            dst[3 * i + 1] = src[4 * i + 1];
+            dst[3 * i + 2] = src[4 * i];
+            alpha[i] = src[4 * i + 3];
+        }
+    }
+    // An alpha plane that is opaque everywhere says nothing.
+    bool opaque = true;
+    for (uint32_t y = 0; y < p.height && opaque; ++y) {
+        const uint8_t* a = out.alphaRow(y);
+        opaque = std::all_of(a, a + p.width, [](uint8_t v) { return v == 255; });
+    }
+    if (opaque) out.alphaDelete();
+    out.setNumFrames(p.frames);
+    return true;
+}
+
+}  // namespace
+
+Codec mngCodec() {
+    return {IMAGE_TYPE_MNG, "MNG", isMng, decodeMng, nullptr, false};
+}
+
+}  // namespace kit::codecs
