@@ -257,6 +257,8 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, int page, Image& out, std:
         error = "JPEG 2000: cannot set up the decoder";
         return false;
     }
+    // A cut code stream is an error, not a partly grey picture.
+    opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
 
     MemorySource source{data, size, 0};
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
