@@ -52,7 +52,8 @@ inline Rgba Read(const CTempDir& dir, const std::string& path) {
 }
 
 // The largest difference between the image's red, green, blue (and alpha, when
-// compareAlpha) and ImageMagick's, over all pixels; 999 when the sizes differ.
+// compareAlpha) and ImageMagick's, over all pixels; 999 when the sizes differ. The
+// colour of pixels that are fully transparent in both is not compared.
 inline int MaxDifference(const kit::Image& image, const Rgba& ref, bool compareAlpha) {
     if (image.width() != ref.width || image.height() != ref.height ||
         ref.pixels.size() != size_t{4} * ref.width * ref.height)
@@ -62,6 +63,7 @@ inline int MaxDifference(const kit::Image& image, const Rgba& ref, bool compareA
         for (uint32_t x = 0; x < ref.width; ++x) {
             const kit::RgbQuad c = image.pixelColor(x, ref.height - 1 - j);
             const uint8_t* p = &ref.pixels[(size_t{j} * ref.width + x) * 4];
+            if (compareAlpha && c.reserved == 0 && p[3] == 0) continue;
             worst = std::max({worst, std::abs(c.red - p[0]), std::abs(c.green - p[1]),
                               std::abs(c.blue - p[2])});
             if (compareAlpha) worst = std::max(worst, std::abs(c.reserved - p[3]));
