@@ -14,8 +14,8 @@ namespace kit::codecs {
 
 namespace {
 
-constexpr uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20,
-                                     0x0D, 0x0A, 0x87, 0x0A};
+constexpr uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                     0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 constexpr uint8_t kCodeStreamStart[] = {0xFF, 0x4F, 0xFF, 0x51};
 
 // openjpeg keeps every decoded sample as a 32-bit integer; refuse files whose samples
@@ -23,7 +23,8 @@ constexpr uint8_t kCodeStreamStart[] = {0xFF, 0x4F, 0xFF, 0x51};
 constexpr uint64_t kMaxSampleBytes = uint64_t{1} << 30;
 
 bool isJp2(const uint8_t* data, size_t size) {
-    return size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0;
+    return size >= sizeof kJp2Signature &&
+           std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0;
 }
 
 bool isCodeStream(const uint8_t* data, size_t size) {
@@ -41,7 +42,8 @@ struct MemorySource {
 OPJ_SIZE_T readSource(void* buffer, OPJ_SIZE_T count, void* user) {
     auto* src = static_cast<MemorySource*>(user);
     const size_t left = src->size - src->pos;
-    if (left == 0) return static_cast<OPJ_SIZE_T>(-1);
+    if (left == 0)
+        return static_cast<OPJ_SIZE_T>(-1);
     const size_t n = std::min<size_t>(count, left);
     std::memcpy(buffer, src->data + src->pos, n);
     src->pos += n;
@@ -52,7 +54,8 @@ OPJ_OFF_T skipSource(OPJ_OFF_T count, void* user) {
     auto* src = static_cast<MemorySource*>(user);
     if (count < 0) {
         const auto back = static_cast<size_t>(-count);
-        if (back > src->pos) return -1;
+        if (back > src->pos)
+            return -1;
         src->pos -= back;
         return count;
     }
@@ -63,7 +66,8 @@ OPJ_OFF_T skipSource(OPJ_OFF_T count, void* user) {
 
 OPJ_BOOL seekSource(OPJ_OFF_T offset, void* user) {
     auto* src = static_cast<MemorySource*>(user);
-    if (offset < 0 || static_cast<uint64_t>(offset) > src->size) return OPJ_FALSE;
+    if (offset < 0 || static_cast<uint64_t>(offset) > src->size)
+        return OPJ_FALSE;
     src->pos = static_cast<size_t>(offset);
     return OPJ_TRUE;
 }
@@ -72,9 +76,11 @@ OPJ_BOOL seekSource(OPJ_OFF_T offset, void* user) {
 // are dropped.
 void keepError(const char* message, void* user) {
     auto* text = static_cast<std::string*>(user);
-    if (!text->empty() || !message) return;
+    if (!text->empty() || !message)
+        return;
     *text = message;
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+    while (!text->empty() && (text->back() == '\n' || text->back() == '\r'))
+        text->pop_back();
 }
 void dropMessage(const char*, void*) {}
 
@@ -102,7 +108,8 @@ public:
     uint8_t at(uint32_t i, uint32_t j) const {
         const uint32_t cx = index(x0_ + i, comp_.dx, comp_.x0, comp_.w);
         const uint32_t cy = index(y0_ + j, comp_.dy, comp_.y0, comp_.h);
-        const int64_t v = static_cast<int64_t>(comp_.data[static_cast<size_t>(cy) * comp_.w + cx]) + offset_;
+        const int64_t v =
+            static_cast<int64_t>(comp_.data[static_cast<size_t>(cy) * comp_.w + cx]) + offset_;
         const int64_t clamped = std::clamp<int64_t>(v, 0, maxValue_);
         return static_cast<uint8_t>((clamped * 255 + maxValue_ / 2) / maxValue_);
     }
@@ -159,7 +166,8 @@ bool checkHeader(const opj_image_t& image, std::string& error) {
 // Index of the component flagged as alpha, else -1.
 int alphaComponent(const opj_image_t& image, uint32_t colourComps) {
     for (uint32_t c = 0; c < image.numcomps; ++c)
-        if (image.comps[c].alpha) return static_cast<int>(c);
+        if (image.comps[c].alpha)
+            return static_cast<int>(c);
     // Without a channel definition, one extra component after the colours is alpha.
     return image.numcomps == colourComps + 1 ? static_cast<int>(colourComps) : -1;
 }
@@ -175,8 +183,7 @@ bool toImage(const opj_image_t& image, Image& out, std::string& error) {
     const uint32_t w = image.x1 - image.x0;
     const uint32_t h = image.y1 - image.y0;
     const bool cmyk = image.color_space == OPJ_CLRSPC_CMYK && image.numcomps >= 4;
-    const bool colour = image.numcomps >= 3 &&
-                        image.color_space != OPJ_CLRSPC_GRAY;
+    const bool colour = image.numcomps >= 3 && image.color_space != OPJ_CLRSPC_GRAY;
     const uint32_t colourComps = cmyk ? 4 : colour ? 3 : 1;
     const int alpha = alphaComponent(image, colourComps);
 
@@ -189,7 +196,8 @@ bool toImage(const opj_image_t& image, Image& out, std::string& error) {
         return false;
     }
     std::vector<ComponentSampler> samplers;
-    for (uint32_t c = 0; c < image.numcomps; ++c) samplers.emplace_back(image, image.comps[c]);
+    for (uint32_t c = 0; c < image.numcomps; ++c)
+        samplers.emplace_back(image, image.comps[c]);
     const bool ycc = image.color_space == OPJ_CLRSPC_SYCC || image.color_space == OPJ_CLRSPC_EYCC;
 
     for (uint32_t j = 0; j < h; ++j) {
@@ -221,7 +229,8 @@ bool toImage(const opj_image_t& image, Image& out, std::string& error) {
         }
         if (alpha >= 0) {
             uint8_t* a = out.mutableAlphaRow(y);
-            for (uint32_t i = 0; i < w; ++i) a[i] = samplers[static_cast<size_t>(alpha)].at(i, j);
+            for (uint32_t i = 0; i < w; ++i)
+                a[i] = samplers[static_cast<size_t>(alpha)].at(i, j);
         }
     }
     return true;
@@ -261,7 +270,8 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, int page, Image& out, std:
     opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
 
     MemorySource source{data, size, 0};
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(
+        opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
     if (!stream) {
         error = "JPEG 2000: cannot make the input stream";
         return false;
@@ -274,19 +284,26 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, int page, Image& out, std:
 
     auto fail = [&](const char* what) {
         error = std::string("JPEG 2000: ") + what;
-        if (!message.empty()) error += ": " + message;
+        if (!message.empty())
+            error += ": " + message;
         return false;
     };
 
     opj_image_t* rawImage = nullptr;
     const bool headerRead = opj_read_header(stream.get(), codec.get(), &rawImage);
     std::unique_ptr<opj_image_t, ImageDeleter> image(rawImage);
-    if (!headerRead || !image) return fail("cannot read the header");
-    if (!checkHeader(*image, error)) return false;
-    if (!opj_decode(codec.get(), stream.get(), image.get())) return fail("cannot decode the image");
-    if (!opj_end_decompress(codec.get(), stream.get())) return fail("the code stream is damaged");
-    if (!checkHeader(*image, error)) return false;
-    if (!toImage(*image, out, error)) return false;
+    if (!headerRead || !image)
+        return fail("cannot read the header");
+    if (!checkHeader(*image, error))
+        return false;
+    if (!opj_decode(codec.get(), stream.get(), image.get()))
+        return fail("cannot decode the image");
+    if (!opj_end_decompress(codec.get(), stream.get()))
+        return fail("the code stream is damaged");
+    if (!checkHeader(*image, error))
+        return false;
+    if (!toImage(*image, out, error))
+        return false;
     out.setNumFrames(1);
     return true;
 }

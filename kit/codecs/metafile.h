@@ -31,10 +31,10 @@ bool checkEmf(const uint8_t* data, size_t size, std::string& error);
 void fitRenderSize(double width, double height, uint32_t& outWidth, uint32_t& outHeight);
 
 // Metafile to SVG text through the libraries; the SVG's size is the render size.
-bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width,
-              uint32_t& height, std::string& error);
-bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width,
-              uint32_t& height, std::string& error);
+bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error);
+bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error);
 // SVG text to a 24-bit image with an alpha plane (uncovered areas transparent).
 bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& out,
                std::string& error);

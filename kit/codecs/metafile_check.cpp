@@ -17,7 +17,8 @@ constexpr size_t kMaxRecords = 10'000'000;
 
 // The plain WMF header: type 1 (memory) or 2 (disk), 9 words, version 1.0 or 3.0.
 bool plainHeaderAt(const uint8_t* data, size_t size, size_t offset) {
-    if (size < offset + 18) return false;
+    if (size < offset + 18)
+        return false;
     ByteReader r(data + offset, size - offset);
     const uint16_t type = r.u16le();
     const uint16_t headerWords = r.u16le();
@@ -36,7 +37,8 @@ bool isWmf(const uint8_t* data, size_t size) {
 }
 
 bool isEmf(const uint8_t* data, size_t size) {
-    if (size < 44) return false;
+    if (size < 44)
+        return false;
     ByteReader r(data, size);
     const uint32_t type = r.u32le();
     r.seek(40);
@@ -64,7 +66,8 @@ bool checkWmf(const uint8_t* data, size_t size, std::string& error) {
         offset = kPlaceableSize;
     }
     if (!plainHeaderAt(data, size, offset)) {
-        error = size <= offset + 18 ? "WMF: the file ends inside its header" : "WMF: the header is damaged";
+        error = size <= offset + 18 ? "WMF: the file ends inside its header"
+                                    : "WMF: the header is damaged";
         return false;
     }
     size_t pos = offset + 18;
@@ -81,7 +84,8 @@ bool checkWmf(const uint8_t* data, size_t size, std::string& error) {
                               : "WMF: a record reaches past the end of the file";
             return false;
         }
-        if (function == 0) return true;  // end of file record
+        if (function == 0)
+            return true;  // end of file record
         pos += bytes;
     }
     error = "WMF: too many records";
@@ -114,7 +118,8 @@ bool checkEmf(const uint8_t* data, size_t size, std::string& error) {
                                        : "EMF: a record has an impossible size";
             return false;
         }
-        if (type == 14) return true;  // end of file record
+        if (type == 14)
+            return true;  // end of file record
         pos += bytes;
     }
     error = "EMF: too many records";
@@ -126,8 +131,10 @@ void fitRenderSize(double width, double height, uint32_t& outWidth, uint32_t& ou
     height = std::max(height, 1.0);
     const double longer = std::max(width, height);
     const double scale = longer > kMaxRenderSide ? kMaxRenderSide / longer : 1.0;
-    outWidth = static_cast<uint32_t>(std::clamp(std::lround(width * scale), 1L, long{kMaxRenderSide}));
-    outHeight = static_cast<uint32_t>(std::clamp(std::lround(height * scale), 1L, long{kMaxRenderSide}));
+    outWidth =
+        static_cast<uint32_t>(std::clamp(std::lround(width * scale), 1L, long{kMaxRenderSide}));
+    outHeight =
+        static_cast<uint32_t>(std::clamp(std::lround(height * scale), 1L, long{kMaxRenderSide}));
 }
 
 }  // namespace kit::codecs::metafile

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <memory>
+#include <utility>
 
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/metafile.h"
@@ -39,7 +39,8 @@ bool emfDeclaredSize(const uint8_t* data, size_t size, double& width, double& he
     r.seek(8);
     const int32_t bl = r.i32le(), bt = r.i32le(), br = r.i32le(), bb = r.i32le();
     const int32_t fl = r.i32le(), ft = r.i32le(), fr = r.i32le(), fb = r.i32le();
-    if (r.failed()) return false;
+    if (r.failed())
+        return false;
     const double fw = (double(fr) - fl) * kRenderDpi / 2540.0;
     const double fh = (double(fb) - ft) * kRenderDpi / 2540.0;
     if (fw >= 0.5 && fh >= 0.5) {
@@ -56,9 +57,11 @@ bool emfDeclaredSize(const uint8_t* data, size_t size, double& width, double& he
 bool setRootSize(std::string& svg, double width, double height) {
     const size_t start = svg.find("<svg");
     const size_t end = start == std::string::npos ? start : svg.find('>', start);
-    if (end == std::string::npos) return false;
+    if (end == std::string::npos)
+        return false;
     std::string root = svg.substr(start, end - start);
-    for (const auto& [name, value] : {std::pair{" width=\"", width}, std::pair{" height=\"", height}}) {
+    for (const auto& [name, value] :
+         {std::pair{" width=\"", width}, std::pair{" height=\"", height}}) {
         const std::string text = std::to_string(value);
         const size_t at = root.find(name);
         if (at == std::string::npos) {
@@ -67,7 +70,8 @@ bool setRootSize(std::string& svg, double width, double height) {
         }
         const size_t valueStart = at + std::strlen(name);
         const size_t valueEnd = root.find('"', valueStart);
-        if (valueEnd == std::string::npos) return false;
+        if (valueEnd == std::string::npos)
+            return false;
         root.replace(valueStart, valueEnd - valueStart, text);
     }
     svg.replace(start, end - start, root);
@@ -76,15 +80,16 @@ bool setRootSize(std::string& svg, double width, double height) {
 
 }  // namespace
 
-bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width,
-              uint32_t& height, std::string& error) {
+bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error) {
     wmfAPI_Options options{};
     options.function = wmf_svg_function;
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL |
-                                WMF_OPT_NO_DEBUG;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     wmfAPI* rawApi = nullptr;
     if (wmf_api_create(&rawApi, flags, &options) != wmf_E_None) {
-        if (rawApi) wmf_api_destroy(rawApi);
+        if (rawApi)
+            wmf_api_destroy(rawApi);
         error = "WMF: cannot start the metafile reader";
         return false;
     }
@@ -130,15 +135,16 @@ bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& widt
         return false;
     }
     std::string namespaces;
-    if (svg.find("xmlns=\"") == std::string::npos) namespaces += " xmlns=\"http://www.w3.org/2000/svg\"";
+    if (svg.find("xmlns=\"") == std::string::npos)
+        namespaces += " xmlns=\"http://www.w3.org/2000/svg\"";
     if (svg.find("xmlns:xlink") == std::string::npos)
         namespaces += " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
     svg.insert(root + 4, namespaces);
     return true;
 }
 
-bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width,
-              uint32_t& height, std::string& error) {
+bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error) {
     double declaredW = 0;
     double declaredH = 0;
     if (!emfDeclaredSize(data, size, declaredW, declaredH)) {
@@ -188,13 +194,15 @@ bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& o
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
     if (!handle) {
-        error = "cannot read the drawing: " + std::string(gerror ? gerror->message : "unknown error");
-        if (gerror) g_error_free(gerror);
+        error =
+            "cannot read the drawing: " + std::string(gerror ? gerror->message : "unknown error");
+        if (gerror)
+            g_error_free(gerror);
         return false;
     }
     std::unique_ptr<RsvgHandle, decltype(&g_object_unref)> handleOwner(handle, &g_object_unref);
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surfaceOwner(
         surface, &cairo_surface_destroy);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -207,7 +215,8 @@ bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& o
     cairo_destroy(cr);
     if (!drawn) {
         error = "cannot draw: " + std::string(gerror ? gerror->message : "unknown error");
-        if (gerror) g_error_free(gerror);
+        if (gerror)
+            g_error_free(gerror);
         return false;
     }
     cairo_surface_flush(surface);
@@ -220,7 +229,8 @@ bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& o
     const int stride = cairo_image_surface_get_stride(surface);
     bool opaque = true;
     for (uint32_t j = 0; j < height; ++j) {
-        const auto* src = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(j) * stride);
+        const auto* src =
+            reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(j) * stride);
         const uint32_t y = height - 1 - j;  // kit rows count from the bottom
         uint8_t* dst = out.mutableRow(y);
         uint8_t* alpha = out.mutableAlphaRow(y);
@@ -229,7 +239,8 @@ bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& o
             const uint32_t p = src[i];
             const uint32_t a = p >> 24;
             const auto unpremultiply = [a](uint32_t c) {
-                return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+                return static_cast<uint8_t>(
+                    a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
             };
             dst[3 * i] = unpremultiply(p & 0xFF);
             dst[3 * i + 1] = unpremultiply((p >> 8) & 0xFF);
@@ -239,7 +250,8 @@ bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& o
         }
     }
     // A drawing that covers every pixel needs no alpha plane.
-    if (opaque) out.alphaDelete();
+    if (opaque)
+        out.alphaDelete();
     return true;
 }
 

@@ -38,7 +38,8 @@ std::vector<uint8_t> dibBits(const Image& image) {
         const uint8_t* src = rgb.row(y);
         uint8_t* dst = bits.data() + stride * y;
         std::copy(src, src + stride, dst);
-        if (!rgb.alphaIsValid()) continue;
+        if (!rgb.alphaIsValid())
+            continue;
         const uint8_t* alpha = rgb.alphaRow(y);
         for (uint32_t x = 0; x < rgb.width(); ++x) {
             for (int c = 0; c < 3; ++c) {
@@ -82,7 +83,8 @@ bool checkSize(const Image& image, uint64_t maxSide, const char* format, std::st
 
 bool writeWmf(const Image& image, std::vector<uint8_t>& out, std::string& error) {
     // Coordinates in a metafile are signed 16-bit numbers.
-    if (!checkSize(image, 32767, "WMF", error)) return false;
+    if (!checkSize(image, 32767, "WMF", error))
+        return false;
     const std::vector<uint8_t> bits = dibBits(image);
     const auto w = static_cast<uint16_t>(image.width());
     const auto h = static_cast<uint16_t>(image.height());
@@ -99,7 +101,8 @@ bool writeWmf(const Image& image, std::vector<uint8_t>& out, std::string& error)
     bw.u16le(static_cast<uint16_t>(kRenderDpi));
     bw.u32le(0);
     uint16_t checksum = 0;
-    for (size_t i = 0; i < 20; i += 2) checksum ^= static_cast<uint16_t>(out[i] | (out[i + 1] << 8));
+    for (size_t i = 0; i < 20; i += 2)
+        checksum ^= static_cast<uint16_t>(out[i] | (out[i + 1] << 8));
     bw.u16le(checksum);
 
     const uint64_t dibRecordWords = (22 + kBitmapInfoSize + bits.size()) / 2 + 3;
@@ -150,7 +153,8 @@ bool writeWmf(const Image& image, std::vector<uint8_t>& out, std::string& error)
 }
 
 bool writeEmf(const Image& image, std::vector<uint8_t>& out, std::string& error) {
-    if (!checkSize(image, kMaxDimension, "EMF", error)) return false;
+    if (!checkSize(image, kMaxDimension, "EMF", error))
+        return false;
     const std::vector<uint8_t> bits = dibBits(image);
     const uint32_t w = image.width();
     const uint32_t h = image.height();

@@ -1,15 +1,18 @@
 // MNG and JNG reading through libmng: the library plays the animation onto an RGBA
 // canvas we own; every frame it shows is a page. There is no writer.
-// libmng.h includes jpeglib.h, which needs FILE declared first.
-#include <cstdio>
 
+// libmng.h includes jpeglib.h, which needs FILE declared first.
+// clang-format off
+#include <cstdio>
 #include <libmng.h>
+// clang-format on
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codecs.h"
@@ -29,25 +32,51 @@ constexpr uint64_t kMaxRenderedPixels = uint64_t{1} << 31;
 constexpr size_t kMaxLibraryMemory = size_t{1} << 30;
 
 bool isMng(const uint8_t* data, size_t size) {
-    return size >= 8 && (std::memcmp(data, kMngSignature, 8) == 0 ||
-                         std::memcmp(data, kJngSignature, 8) == 0);
+    return size >= 8 &&
+           (std::memcmp(data, kMngSignature, 8) == 0 || std::memcmp(data, kJngSignature, 8) == 0);
 }
 
-// libmng's allocator hooks take no user data; the budget of the decode running on this
-// thread is kept here.
-thread_local size_t tlsAllocated = 0;
+// libmng's allocator hooks take no user data, so the memory of the decode running on
+// this thread is kept here: its total is capped, and whatever the library still holds
+// after cleanup (it leaks row buffers on some damaged files) is freed at the end.
+struct LibraryMemory {
+    size_t total = 0;
+    std::unordered_map<void*, size_t> live;
+
+    ~LibraryMemory() {
+        for (auto& [p, len] : live)
+            std::free(p);
+    }
+};
+thread_local LibraryMemory* tlsMemory = nullptr;
 
 mng_ptr MNG_DECL allocate(mng_size_t len) {
-    if (len > kMaxLibraryMemory - tlsAllocated) return nullptr;
+    LibraryMemory* m = tlsMemory;
+    if (!m || len > kMaxLibraryMemory - m->total)
+        return nullptr;
     void* p = std::calloc(1, len);  // libmng expects zeroed memory
-    if (p) tlsAllocated += len;
+    if (!p)
+        return nullptr;
+    try {
+        m->live.emplace(p, len);
+    } catch (...) {
+        std::free(p);
+        return nullptr;
+    }
+    m->total += len;
     return p;
 }
 
-void MNG_DECL release(mng_ptr p, mng_size_t len) {
-    if (!p) return;
+void MNG_DECL release(mng_ptr p, mng_size_t) {
+    LibraryMemory* m = tlsMemory;
+    if (!p || !m)
+        return;
+    const auto it = m->live.find(p);
+    if (it == m->live.end())
+        return;
+    m->total -= it->second;
+    m->live.erase(it);
     std::free(p);
-    tlsAllocated -= std::min(len, tlsAllocated);
 }
 
 struct Player {
@@ -61,9 +90,9 @@ struct Player {
     std::vector<uint8_t> canvas;  // RGBA, top row first
     std::vector<uint8_t> picked;  // the canvas when the wanted page was shown
     bool havePicked = false;
-    bool dirty = false;           // canvas changed since the last frame was counted
+    bool dirty = false;  // canvas changed since the last frame was counted
     int frames = 0;
-    uint32_t clock = 0;           // simulated milliseconds; the decode never waits
+    uint32_t clock = 0;  // simulated milliseconds; the decode never waits
 
     // The canvas just shown counts as one frame.
     void frameShown() {
@@ -84,22 +113,30 @@ void dropRepeat(std::vector<uint8_t>& bytes) {
     while (bytes.size() - pos >= 12) {
         ByteReader r(bytes.data() + pos, bytes.size() - pos);
         const uint32_t length = r.u32be();
-        if (length > bytes.size() - pos - 12) return;
+        if (length > bytes.size() - pos - 12)
+            return;
         uint8_t* type = bytes.data() + pos + 4;
         if (std::memcmp(type, "TERM", 4) == 0) {
             type[0] = 't';
             const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, 4 + length);
             uint8_t* stored = type + 4 + length;
-            for (int i = 0; i < 4; ++i) stored[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+            for (int i = 0; i < 4; ++i)
+                stored[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
         }
         pos += 12 + static_cast<size_t>(length);
     }
 }
 
-Player& playerOf(mng_handle h) { return *static_cast<Player*>(mng_get_userdata(h)); }
+Player& playerOf(mng_handle h) {
+    return *static_cast<Player*>(mng_get_userdata(h));
+}
 
-mng_bool MNG_DECL openStream(mng_handle) { return MNG_TRUE; }
-mng_bool MNG_DECL closeStream(mng_handle) { return MNG_TRUE; }
+mng_bool MNG_DECL openStream(mng_handle) {
+    return MNG_TRUE;
+}
+mng_bool MNG_DECL closeStream(mng_handle) {
+    return MNG_TRUE;
+}
 
 mng_bool MNG_DECL readData(mng_handle h, mng_ptr buf, mng_uint32 len, mng_uint32p read) {
     Player& p = playerOf(h);
@@ -115,9 +152,10 @@ mng_bool MNG_DECL processHeader(mng_handle h, mng_uint32 width, mng_uint32 heigh
     const uint64_t pixels = uint64_t{width} * height;
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension ||
         pixels > kMaxPixelCount) {
-        p.headerError = "MNG: the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels, outside the limits of 1 to " + std::to_string(kMaxDimension) +
-                        " pixels a side and " + std::to_string(kMaxPixelCount) + " pixels";
+        p.headerError = "MNG: the image is " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels, outside the limits of 1 to " +
+                        std::to_string(kMaxDimension) + " pixels a side and " +
+                        std::to_string(kMaxPixelCount) + " pixels";
         return MNG_FALSE;
     }
     p.width = width;
@@ -128,7 +166,8 @@ mng_bool MNG_DECL processHeader(mng_handle h, mng_uint32 width, mng_uint32 heigh
 
 mng_ptr MNG_DECL canvasLine(mng_handle h, mng_uint32 line) {
     Player& p = playerOf(h);
-    if (line >= p.height) return nullptr;
+    if (line >= p.height)
+        return nullptr;
     return p.canvas.data() + static_cast<size_t>(line) * p.width * 4;
 }
 
@@ -137,7 +176,9 @@ mng_bool MNG_DECL refresh(mng_handle h, mng_uint32, mng_uint32, mng_uint32, mng_
     return MNG_TRUE;
 }
 
-mng_uint32 MNG_DECL tickCount(mng_handle h) { return playerOf(h).clock; }
+mng_uint32 MNG_DECL tickCount(mng_handle h) {
+    return playerOf(h).clock;
+}
 
 mng_bool MNG_DECL setTimer(mng_handle h, mng_uint32 msecs) {
     Player& p = playerOf(h);
@@ -185,7 +226,12 @@ bool setUp(mng_handle h) {
 // Plays the whole animation once (up to the limits), counting frames and keeping the
 // wanted one.
 bool play(Player& p, std::string& error) {
-    tlsAllocated = 0;
+    // Declared first, so that it is freed after the handle's cleanup.
+    LibraryMemory memory;
+    tlsMemory = &memory;
+    struct Detach {
+        ~Detach() { tlsMemory = nullptr; }
+    } detach;
     HandlePtr handle(mng_initialize(&p, allocate, release, MNG_NULL));
     if (!handle) {
         error = "MNG: cannot start the decoder";
@@ -229,7 +275,8 @@ bool decodeMng(const uint8_t* data, size_t size, int page, Image& out, std::stri
     p.data = bytes.data();
     p.size = bytes.size();
     p.wantedPage = page;
-    if (!play(p, error)) return false;
+    if (!play(p, error))
+        return false;
     if (!p.havePicked) {
         error = "MNG: page " + std::to_string(page) + " does not exist; the file has " +
                 std::to_string(p.frames) + (p.frames == 1 ? " page" : " pages");
@@ -257,7 +304,8 @@ bool decodeMng(const uint8_t* data, size_t size, int page, Image& out, std::stri
         const uint8_t* a = out.alphaRow(y);
         opaque = std::all_of(a, a + p.width, [](uint8_t v) { return v == 255; });
     }
-    if (opaque) out.alphaDelete();
+    if (opaque)
+        out.alphaDelete();
     out.setNumFrames(p.frames);
     return true;
 }

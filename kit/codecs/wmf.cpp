@@ -44,7 +44,8 @@ bool decodeMetafile(const uint8_t* data, size_t size, int page, Image& out, std:
 
 bool encodeMetafile(const std::vector<const Image*>& pages, const std::string& extension,
                     std::vector<uint8_t>& out, std::string& error) {
-    if (extension == "emf") return metafile::writeEmf(*pages.front(), out, error);
+    if (extension == "emf")
+        return metafile::writeEmf(*pages.front(), out, error);
     return metafile::writeWmf(*pages.front(), out, error);
 }
 

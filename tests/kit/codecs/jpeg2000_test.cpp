@@ -20,7 +20,8 @@ namespace {
 Image DecodeFile(const std::string& path, int type, int page = 0) {
     Image image;
     const std::vector<uint8_t> bytes = magick::ReadBytes(path);
-    EXPECT_TRUE(decode(image, bytes.data(), bytes.size(), type, page)) << path << ": " << image.lastError();
+    EXPECT_TRUE(decode(image, bytes.data(), bytes.size(), type, page))
+        << path << ": " << image.lastError();
     return image;
 }
 
@@ -44,16 +45,20 @@ TEST(Jpeg2000, FilesFromImageMagickAndOpenJpegMatchImageMagicksReading) {
     };
     const Case cases[] = {
         {"rgb.jp2", "convert rose: " + dir.file("rgb.jp2"), IMAGE_TYPE_JP2, 24, false},
-        {"grey.jp2", "convert rose: -colorspace gray " + dir.file("grey.jp2"), IMAGE_TYPE_JP2, 8, false},
-        {"rgba.jp2", "convert " + dir.file("rgba.png") + " " + dir.file("rgba.jp2"), IMAGE_TYPE_JP2, 24, true},
+        {"grey.jp2", "convert rose: -colorspace gray " + dir.file("grey.jp2"), IMAGE_TYPE_JP2, 8,
+         false},
+        {"rgba.jp2", "convert " + dir.file("rgba.png") + " " + dir.file("rgba.jp2"), IMAGE_TYPE_JP2,
+         24, true},
         {"deep.jp2", "convert rose: -depth 16 " + dir.file("deep.jp2"), IMAGE_TYPE_JP2, 24, false},
         // A raw code stream under the .j2k extension, which maps to the JP2 id.
         {"stream.j2k", "convert rose: J2K:" + dir.file("stream.j2k"), IMAGE_TYPE_JP2, 24, false},
-        {"opj.jpc", "convert rose: " + dir.file("rose.ppm") + " && opj_compress -i " + dir.file("rose.ppm") +
-                        " -o " + dir.file("opj.j2k") + " >/dev/null && mv " + dir.file("opj.j2k") + " " +
-                        dir.file("opj.jpc"),
+        {"opj.jpc",
+         "convert rose: " + dir.file("rose.ppm") + " && opj_compress -i " + dir.file("rose.ppm") +
+             " -o " + dir.file("opj.j2k") + " >/dev/null && mv " + dir.file("opj.j2k") + " " +
+             dir.file("opj.jpc"),
          IMAGE_TYPE_JPC, 24, false},
-        {"opj.jp2", "opj_compress -i " + dir.file("rgba.png") + " -o " + dir.file("opj.jp2") + " >/dev/null",
+        {"opj.jp2",
+         "opj_compress -i " + dir.file("rgba.png") + " -o " + dir.file("opj.jp2") + " >/dev/null",
          IMAGE_TYPE_JP2, 24, true},
         // A jp2 file named as a code stream: the container is read from the content.
         {"boxed.j2c", "convert rose: JP2:" + dir.file("boxed.j2c"), IMAGE_TYPE_JPC, 24, false},
@@ -105,14 +110,16 @@ TEST(Jpeg2000, SubsampledAndHighPrecisionComponentsAreScaledToTheFullGrid) {
                 const uint32_t v = (k * 977 + i * 613) % (top + 1);
                 planes[k].push_back(v);
                 raw.push_back(static_cast<uint8_t>(v));
-                if (c.precision > 8) raw.push_back(static_cast<uint8_t>(v >> 8));
+                if (c.precision > 8)
+                    raw.push_back(static_cast<uint8_t>(v >> 8));
             }
             layout += std::string(k ? ":" : "") + std::to_string(s) + "x" + std::to_string(s);
         }
         const std::string rawPath = dir.file(std::string(c.name) + ".rawl");
         magick::WriteBytes(rawPath, raw);
         const std::string out = dir.file(std::string(c.name) + ".j2k");
-        magick::Run("opj_compress -i " + rawPath + " -o " + out + " -F " + layout + " -n 1 >/dev/null");
+        magick::Run("opj_compress -i " + rawPath + " -o " + out + " -F " + layout +
+                    " -n 1 >/dev/null");
         const Image image = DecodeFile(out, IMAGE_TYPE_JPC);
         ASSERT_TRUE(image.isValid());
         ASSERT_EQ(image.width(), kW);
@@ -140,7 +147,9 @@ TEST(Jpeg2000, SyccIsConvertedToRgbLikeImageMagickDoes) {
     constexpr uint32_t kH = 4;
     std::vector<uint8_t> raw;
     for (int k = 0; k < 3; ++k)
-        for (uint32_t i = 0; i < kW * kH; ++i) raw.push_back(static_cast<uint8_t>(k == 0 ? 40 + 12 * (i % kW) : (k == 1 ? 90 + i : 170 - i)));
+        for (uint32_t i = 0; i < kW * kH; ++i)
+            raw.push_back(
+                static_cast<uint8_t>(k == 0 ? 40 + 12 * (i % kW) : (k == 1 ? 90 + i : 170 - i)));
     magick::WriteBytes(dir.file("ycc.rawl"), raw);
     magick::Run("opj_compress -i " + dir.file("ycc.rawl") + " -o " + dir.file("ycc.jp2") +
                 " -F 16,4,3,8,u -mct 0 -n 1 >/dev/null");
@@ -155,7 +164,8 @@ TEST(Jpeg2000, SyccIsConvertedToRgbLikeImageMagickDoes) {
     ASSERT_TRUE(image.isValid());
     const RgbQuad first = image.pixelColor(0, kH - 1);
     // The raw values are not what is shown: they were converted.
-    EXPECT_NE((std::array<int, 3>{first.red, first.green, first.blue}), (std::array<int, 3>{40, 90, 170}));
+    EXPECT_NE((std::array<int, 3>{first.red, first.green, first.blue}),
+              (std::array<int, 3>{40, 90, 170}));
     EXPECT_LE(magick::MaxDifference(image, magick::Read(dir, dir.file("ycc.jp2")), false), 2);
 }
 
@@ -173,7 +183,8 @@ TEST(Jpeg2000, PagesBeyondTheFirstAndWritingAreRefused) {
 
 TEST(Jpeg2000, DamagedOrOversizedFilesFailWithAnError) {
     CTempDir dir;
-    magick::Run("convert rose: " + dir.file("a.jp2") + " && convert rose: J2K:" + dir.file("a.j2k"));
+    magick::Run("convert rose: " + dir.file("a.jp2") +
+                " && convert rose: J2K:" + dir.file("a.j2k"));
     const std::vector<uint8_t> jp2 = magick::ReadBytes(dir.file("a.jp2"));
     const std::vector<uint8_t> j2k = magick::ReadBytes(dir.file("a.j2k"));
 
@@ -184,7 +195,8 @@ TEST(Jpeg2000, DamagedOrOversizedFilesFailWithAnError) {
         huge[i + 1] = huge[i + 2] = huge[i + 3] = 0xFF;
     }
     std::vector<uint8_t> garbage = jp2;
-    for (size_t i = 40; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 40; i < garbage.size(); ++i)
+        garbage[i] = static_cast<uint8_t>(i * 7);
 
     struct Case {
         const char* name;
@@ -196,7 +208,9 @@ TEST(Jpeg2000, DamagedOrOversizedFilesFailWithAnError) {
         {"jp2 signature only", {jp2.begin(), jp2.begin() + 12}, ""},
         {"jp2 cut in the header", {jp2.begin(), jp2.begin() + 60}, ""},
         {"jp2 cut in the data", {jp2.begin(), jp2.begin() + static_cast<long>(jp2.size() / 2)}, ""},
-        {"code stream cut in the data", {j2k.begin(), j2k.begin() + static_cast<long>(j2k.size() / 3)}, ""},
+        {"code stream cut in the data",
+         {j2k.begin(), j2k.begin() + static_cast<long>(j2k.size() / 3)},
+         ""},
         {"garbage after the header", garbage, ""},
         {"huge extent", huge, "limit"},
     };
@@ -207,7 +221,8 @@ TEST(Jpeg2000, DamagedOrOversizedFilesFailWithAnError) {
             EXPECT_FALSE(image.isValid()) << c.name;
             EXPECT_FALSE(image.lastError().empty()) << c.name;
             EXPECT_EQ(image.lastError().find('\n'), std::string::npos) << c.name;
-            EXPECT_NE(image.lastError().find(c.needle), std::string::npos) << c.name << ": " << image.lastError();
+            EXPECT_NE(image.lastError().find(c.needle), std::string::npos)
+                << c.name << ": " << image.lastError();
         }
     }
 }

@@ -29,8 +29,9 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs a shell command line and fails the test when it does not succeed.
@@ -43,7 +44,8 @@ inline Rgba Read(const CTempDir& dir, const std::string& path) {
     std::string size;
     EXPECT_EQ(RunCommand("identify -format '%w %h' '" + path + "[0]'", &size), 0) << path;
     out.width = static_cast<uint32_t>(std::strtoul(size.c_str(), nullptr, 10));
-    out.height = static_cast<uint32_t>(std::strtoul(size.c_str() + size.find(' ') + 1, nullptr, 10));
+    out.height =
+        static_cast<uint32_t>(std::strtoul(size.c_str() + size.find(' ') + 1, nullptr, 10));
     const std::string raw = dir.file("magick.rgba");
     EXPECT_EQ(RunCommand("convert '" + path + "[0]' -depth 8 'rgba:" + raw + "'"), 0) << path;
     out.pixels = ReadBytes(raw);
@@ -63,10 +65,12 @@ inline int MaxDifference(const kit::Image& image, const Rgba& ref, bool compareA
         for (uint32_t x = 0; x < ref.width; ++x) {
             const kit::RgbQuad c = image.pixelColor(x, ref.height - 1 - j);
             const uint8_t* p = &ref.pixels[(size_t{j} * ref.width + x) * 4];
-            if (compareAlpha && c.reserved == 0 && p[3] == 0) continue;
-            worst = std::max({worst, std::abs(c.red - p[0]), std::abs(c.green - p[1]),
-                              std::abs(c.blue - p[2])});
-            if (compareAlpha) worst = std::max(worst, std::abs(c.reserved - p[3]));
+            if (compareAlpha && c.reserved == 0 && p[3] == 0)
+                continue;
+            worst = std::max(
+                {worst, std::abs(c.red - p[0]), std::abs(c.green - p[1]), std::abs(c.blue - p[2])});
+            if (compareAlpha)
+                worst = std::max(worst, std::abs(c.reserved - p[3]));
         }
     }
     return worst;

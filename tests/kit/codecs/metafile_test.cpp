@@ -29,13 +29,15 @@ Image MakePicture(uint32_t w, uint32_t h, int bpp, bool alpha) {
             if (bpp < 24)
                 image.setPixelIndex(x, y, uint8_t((x * 3 + y * 5) % image.numColors()));
             else
-                image.setPixelColor(x, y, RgbQuad{uint8_t(x * 29), uint8_t(y * 41), uint8_t(x * y), 0});
+                image.setPixelColor(x, y,
+                                    RgbQuad{uint8_t(x * 29), uint8_t(y * 41), uint8_t(x * y), 0});
         }
     }
     if (alpha) {
         image.alphaCreate();
         for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) image.setAlphaAt(x, y, uint8_t((x * 255) / (w - 1)));
+            for (uint32_t x = 0; x < w; ++x)
+                image.setAlphaAt(x, y, uint8_t((x * 255) / (w - 1)));
     }
     return image;
 }
@@ -49,7 +51,9 @@ std::vector<uint8_t> Encode(const Image& image, const std::string& extension) {
 
 // The colour a metafile shows for a source pixel: alpha blended onto white.
 RgbQuad OnWhite(RgbQuad c) {
-    const auto blend = [&](uint8_t v) { return uint8_t((v * c.reserved + 255 * (255 - c.reserved) + 127) / 255); };
+    const auto blend = [&](uint8_t v) {
+        return uint8_t((v * c.reserved + 255 * (255 - c.reserved) + 127) / 255);
+    };
     return {blend(c.blue), blend(c.green), blend(c.red), 0};
 }
 
@@ -63,12 +67,14 @@ TEST(Metafile, ImagesOfEveryDepthComeBackThroughTheRenderingLibraries) {
     const Case cases[] = {{1, false}, {4, false}, {8, false}, {24, false}, {24, true}};
     for (const char* extension : {"wmf", "emf"}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(extension) + " " + std::to_string(c.bpp) + (c.alpha ? " alpha" : ""));
+            SCOPED_TRACE(std::string(extension) + " " + std::to_string(c.bpp) +
+                         (c.alpha ? " alpha" : ""));
             const Image source = MakePicture(13, 7, c.bpp, c.alpha);
             const std::vector<uint8_t> bytes = Encode(source, extension);
             EXPECT_EQ(source.bpp(), c.bpp);  // the caller's image is left as it is
             Image back;
-            ASSERT_TRUE(decode(back, bytes.data(), bytes.size(), IMAGE_TYPE_WMF)) << back.lastError();
+            ASSERT_TRUE(decode(back, bytes.data(), bytes.size(), IMAGE_TYPE_WMF))
+                << back.lastError();
             ASSERT_EQ(back.width(), 13u);
             ASSERT_EQ(back.height(), 7u);
             EXPECT_EQ(back.bpp(), 24);
@@ -79,7 +85,8 @@ TEST(Metafile, ImagesOfEveryDepthComeBackThroughTheRenderingLibraries) {
                 for (uint32_t x = 0; x < 13; ++x) {
                     const RgbQuad want = OnWhite(source.pixelColor(x, y));
                     const RgbQuad got = back.pixelColor(x, y);
-                    worst = std::max({worst, std::abs(want.red - got.red), std::abs(want.green - got.green),
+                    worst = std::max({worst, std::abs(want.red - got.red),
+                                      std::abs(want.green - got.green),
                                       std::abs(want.blue - got.blue)});
                 }
             }
@@ -100,11 +107,13 @@ TEST(Metafile, WrittenFilesCarryTheirHeadersAndRecords) {
     EXPECT_EQ(right - left, 21 * inch / 96);
     EXPECT_EQ(bottom - top, 9 * inch / 96);
     uint16_t checksum = 0;
-    for (size_t i = 0; i < 20; i += 2) checksum ^= uint16_t(wmf[i] | (wmf[i + 1] << 8));
+    for (size_t i = 0; i < 20; i += 2)
+        checksum ^= uint16_t(wmf[i] | (wmf[i + 1] << 8));
     w.seek(20);
     EXPECT_EQ(w.u16le(), checksum);
     w.skip(6);
-    EXPECT_EQ(uint64_t{w.u32le()} * 2, wmf.size() - 22);  // size in words, after the placeable header
+    EXPECT_EQ(uint64_t{w.u32le()} * 2,
+              wmf.size() - 22);  // size in words, after the placeable header
     // Records: map mode, window origin and extent, the bitmap, the end.
     std::vector<uint16_t> functions;
     size_t pos = 22 + 18;
@@ -162,7 +171,8 @@ TEST(Metafile, LargePicturesAreRenderedWithTheLongerSideLimited) {
         {"emf", 1024, 1024, 1024, 1024},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        SCOPED_TRACE(std::string(c.extension) + " " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h));
         Image source;
         ASSERT_TRUE(source.create(c.w, c.h, 24));
         const std::vector<uint8_t> bytes = Encode(source, c.extension);
@@ -179,30 +189,35 @@ std::vector<uint8_t> TriangleWmf() {
     kit::codecs::ByteWriter w(out);
     const uint16_t placeable[] = {0, 0, 0, 100, 100, 96};  // handle, frame, units an inch
     w.u32le(0x9AC6CDD7);
-    for (uint16_t v : placeable) w.u16le(v);
+    for (uint16_t v : placeable)
+        w.u16le(v);
     w.u32le(0);
     uint16_t checksum = 0;
-    for (size_t i = 0; i < 20; i += 2) checksum ^= uint16_t(out[i] | (out[i + 1] << 8));
+    for (size_t i = 0; i < 20; i += 2)
+        checksum ^= uint16_t(out[i] | (out[i + 1] << 8));
     w.u16le(checksum);
     const std::vector<std::vector<uint16_t>> records = {
-        {0x020B, 0, 0},                          // window origin
-        {0x020C, 100, 100},                      // window extent
-        {0x02FC, 0, 0x00FF, 0x0000, 0},          // solid red brush
-        {0x012D, 0},                             // select it
-        {0x0324, 3, 0, 0, 100, 0, 0, 100},       // polygon
-        {0x0000},                                // end
+        {0x020B, 0, 0},                     // window origin
+        {0x020C, 100, 100},                 // window extent
+        {0x02FC, 0, 0x00FF, 0x0000, 0},     // solid red brush
+        {0x012D, 0},                        // select it
+        {0x0324, 3, 0, 0, 100, 0, 0, 100},  // polygon
+        {0x0000},                           // end
     };
     size_t words = 9;
-    for (const auto& r : records) words += 2 + r.size();
+    for (const auto& r : records)
+        words += 2 + r.size();
     const uint16_t header[] = {1, 9, 0x0300};
-    for (uint16_t v : header) w.u16le(v);
+    for (uint16_t v : header)
+        w.u16le(v);
     w.u32le(static_cast<uint32_t>(words));
     w.u16le(1);   // objects
     w.u32le(10);  // largest record
     w.u16le(0);
     for (const auto& r : records) {
         w.u32le(static_cast<uint32_t>(2 + r.size()));
-        for (uint16_t v : r) w.u16le(v);
+        for (uint16_t v : r)
+            w.u16le(v);
     }
     return out;
 }
@@ -229,7 +244,8 @@ TEST(Metafile, TheBackgroundTheDrawingLeavesUncoveredIsTransparent) {
         emf[16] = 19;  // bounds right, bottom
         emf[20] = 11;
         const auto setFrame = [&](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i) emf[at + size_t(i)] = uint8_t(v >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                emf[at + size_t(i)] = uint8_t(v >> (8 * i));
         };
         setFrame(32, 20 * 2540 / 96);
         setFrame(36, 12 * 2540 / 96);
@@ -271,7 +287,8 @@ TEST(Metafile, DamagedFilesFailWithAnError) {
     std::vector<uint8_t> wmfNoFrame = wmf;
     wmfNoFrame[10] = wmfNoFrame[11] = 0;  // right = left
     std::vector<uint8_t> emfNoBounds = emf;
-    for (size_t i = 8; i < 40; ++i) emfNoBounds[i] = 0;
+    for (size_t i = 8; i < 40; ++i)
+        emfNoBounds[i] = 0;
 
     struct Case {
         const char* name;

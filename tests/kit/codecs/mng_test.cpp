@@ -1,7 +1,6 @@
 // MNG and JNG reading: animations and stills written by ImageMagick, compared with its
 // own reading; page counting; damaged and oversized files.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include "kit/codec.h"
@@ -21,7 +20,8 @@ bool DecodeBytes(const std::vector<uint8_t>& bytes, int page, Image& image) {
 void FixCrc(std::vector<uint8_t>& bytes, size_t typeOffset, uint32_t length) {
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data() + typeOffset, 4 + length);
     for (int i = 0; i < 4; ++i)
-        bytes[typeOffset + 4 + length + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        bytes[typeOffset + 4 + length + static_cast<size_t>(i)] =
+            static_cast<uint8_t>(crc >> (24 - 8 * i));
 }
 
 }  // namespace
@@ -31,7 +31,8 @@ TEST(Mng, EveryFrameOfAnAnimationIsAPageOnceEvenWhenItRepeats) {
     const char* colours[] = {"red", "blue", "lime", "white"};
     std::string frames;
     for (const char* c : colours) {
-        magick::Run(std::string("convert -size 9x5 xc:") + c + " " + dir.file(std::string(c) + ".png"));
+        magick::Run(std::string("convert -size 9x5 xc:") + c + " " +
+                    dir.file(std::string(c) + ".png"));
         frames += " " + dir.file(std::string(c) + ".png");
     }
     // ImageMagick's animations repeat forever; the decode must still end.
@@ -45,8 +46,10 @@ TEST(Mng, EveryFrameOfAnAnimationIsAPageOnceEvenWhenItRepeats) {
         EXPECT_EQ(image.height(), 5u);
         EXPECT_FALSE(image.alphaIsValid());
         // The page's colour is the one ImageMagick reads for that frame.
-        magick::Run("convert " + dir.file(std::string(colours[page]) + ".png") + " " + dir.file("ref.png"));
-        EXPECT_EQ(magick::MaxDifference(image, magick::Read(dir, dir.file("ref.png")), false), 0) << page;
+        magick::Run("convert " + dir.file(std::string(colours[page]) + ".png") + " " +
+                    dir.file("ref.png"));
+        EXPECT_EQ(magick::MaxDifference(image, magick::Read(dir, dir.file("ref.png")), false), 0)
+            << page;
     }
     Image beyond;
     EXPECT_FALSE(DecodeBytes(bytes, 4, beyond));
@@ -78,7 +81,8 @@ TEST(Mng, StillsAndJngMatchImageMagicksReading) {
         EXPECT_EQ(image.bpp(), 24);
         EXPECT_EQ(image.numFrames(), 1);
         EXPECT_EQ(image.alphaIsValid(), c.alpha);
-        EXPECT_LE(magick::MaxDifference(image, magick::Read(dir, dir.file(c.file)), c.alpha), c.tolerance);
+        EXPECT_LE(magick::MaxDifference(image, magick::Read(dir, dir.file(c.file)), c.alpha),
+                  c.tolerance);
     }
     EXPECT_FALSE(canEncode(IMAGE_TYPE_MNG));
 }
@@ -93,7 +97,8 @@ TEST(Mng, DamagedOrOversizedFilesFailWithAnError) {
     // The MHDR chunk (right after the signature) declaring a huge frame.
     std::vector<uint8_t> huge = mng;
     ASSERT_EQ(std::string(huge.begin() + 12, huge.begin() + 16), "MHDR");
-    for (size_t i = 16; i < 24; ++i) huge[i] = i % 4 == 0 ? 0x00 : 0xFF;  // 0x00FFFFFF each
+    for (size_t i = 16; i < 24; ++i)
+        huge[i] = i % 4 == 0 ? 0x00 : 0xFF;  // 0x00FFFFFF each
     FixCrc(huge, 12, 28);
     std::vector<uint8_t> badCrc = mng;
     badCrc[20] ^= 0x55;
@@ -108,7 +113,9 @@ TEST(Mng, DamagedOrOversizedFilesFailWithAnError) {
         {"signature only", {mng.begin(), mng.begin() + 8}, ""},
         {"cut in the header", {mng.begin(), mng.begin() + 30}, ""},
         {"cut in the image", {mng.begin(), mng.begin() + static_cast<long>(mng.size() / 2)}, ""},
-        {"jng cut in the image", {jng.begin(), jng.begin() + static_cast<long>(jng.size() / 2)}, ""},
+        {"jng cut in the image",
+         {jng.begin(), jng.begin() + static_cast<long>(jng.size() / 2)},
+         ""},
         {"damaged checksum", badCrc, ""},
         {"huge frame", huge, "limit"},
     };
@@ -118,6 +125,7 @@ TEST(Mng, DamagedOrOversizedFilesFailWithAnError) {
         EXPECT_FALSE(image.isValid()) << c.name;
         EXPECT_FALSE(image.lastError().empty()) << c.name;
         EXPECT_EQ(image.lastError().find('\n'), std::string::npos) << c.name;
-        EXPECT_NE(image.lastError().find(c.needle), std::string::npos) << c.name << ": " << image.lastError();
+        EXPECT_NE(image.lastError().find(c.needle), std::string::npos)
+            << c.name << ": " << image.lastError();
     }
 }
