@@ -30,6 +30,10 @@ constexpr uint8_t kJngSignature[] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A
 constexpr int kMaxFrames = 1000;
 constexpr uint64_t kMaxRenderedPixels = uint64_t{1} << 31;
 constexpr size_t kMaxLibraryMemory = size_t{1} << 30;
+// Pages are decoded one call at a time, each needing the animation played up to it.
+// The frames of the file played last are kept (up to this size) so that reading all
+// pages of a file plays it once.
+constexpr size_t kFrameCacheBytes = size_t{64} << 20;
 
 bool isMng(const uint8_t* data, size_t size) {
     return size >= 8 &&
@@ -90,12 +94,22 @@ struct Player {
     std::vector<uint8_t> canvas;  // RGBA, top row first
     std::vector<uint8_t> picked;  // the canvas when the wanted page was shown
     bool havePicked = false;
+    // Every frame's canvas, while they fit in kFrameCacheBytes (else empty).
+    std::vector<std::vector<uint8_t>> all;
+    bool keepAll = false;
     bool dirty = false;  // canvas changed since the last frame was counted
     int frames = 0;
     uint32_t clock = 0;  // simulated milliseconds; the decode never waits
 
     // The canvas just shown counts as one frame.
     void frameShown() {
+        if (keepAll && (all.size() + 1) * canvas.size() <= kFrameCacheBytes) {
+            all.push_back(canvas);
+        } else if (keepAll) {
+            keepAll = false;
+            all.clear();
+            all.shrink_to_fit();
+        }
         if (frames == wantedPage) {
             picked = canvas;
             havePicked = true;
@@ -264,10 +278,72 @@ bool play(Player& p, std::string& error) {
     return true;
 }
 
+// The last file played on this thread: its bytes, page count and kept frames.
+struct PlayedFile {
+    std::vector<uint8_t> bytes;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int frames = 0;
+    std::vector<std::vector<uint8_t>> all;
+};
+thread_local PlayedFile tlsLastFile;
+
+bool samePlayedFile(const uint8_t* data, size_t size) {
+    const PlayedFile& last = tlsLastFile;
+    return last.frames > 0 && last.bytes.size() == size &&
+           std::memcmp(last.bytes.data(), data, size) == 0;
+}
+
+// The canvas (RGBA, top row first) as a 24-bit image with an alpha plane where it is
+// not opaque everywhere.
+bool canvasToImage(const std::vector<uint8_t>& canvas, uint32_t width, uint32_t height, Image& out,
+                   std::string& error) {
+    if (!out.create(width, height, 24) || !out.alphaCreate()) {
+        error = "MNG: " + out.lastError();
+        return false;
+    }
+    bool opaque = true;
+    for (uint32_t j = 0; j < height; ++j) {
+        const uint32_t y = height - 1 - j;  // kit rows count from the bottom
+        const uint8_t* src = canvas.data() + static_cast<size_t>(j) * width * 4;
+        uint8_t* dst = out.mutableRow(y);
+        uint8_t* alpha = out.mutableAlphaRow(y);
+        for (uint32_t i = 0; i < width; ++i) {
+            dst[3 * i] = src[4 * i + 2];
+            dst[3 * i + 1] = src[4 * i + 1];
+            dst[3 * i + 2] = src[4 * i];
+            alpha[i] = src[4 * i + 3];
+            opaque = opaque && alpha[i] == 255;
+        }
+    }
+    if (opaque)
+        out.alphaDelete();
+    return true;
+}
+
+std::string noSuchPage(int page, int frames) {
+    return "MNG: page " + std::to_string(page) + " does not exist; the file has " +
+           std::to_string(frames) + (frames == 1 ? " page" : " pages");
+}
+
 bool decodeMng(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
     if (!isMng(data, size)) {
         error = size == 0 ? "MNG: the file is empty" : "MNG: not an MNG or JNG file";
         return false;
+    }
+    PlayedFile& last = tlsLastFile;
+    if (samePlayedFile(data, size)) {
+        if (page >= last.frames) {
+            error = noSuchPage(page, last.frames);
+            return false;
+        }
+        if (!last.all.empty()) {
+            if (!canvasToImage(last.all[static_cast<size_t>(page)], last.width, last.height, out,
+                               error))
+                return false;
+            out.setNumFrames(last.frames);
+            return true;
+        }
     }
     std::vector<uint8_t> bytes(data, data + size);
     dropRepeat(bytes);
@@ -275,37 +351,21 @@ bool decodeMng(const uint8_t* data, size_t size, int page, Image& out, std::stri
     p.data = bytes.data();
     p.size = bytes.size();
     p.wantedPage = page;
+    p.keepAll = true;
+    last = PlayedFile{};
     if (!play(p, error))
         return false;
+    last.bytes.assign(data, data + size);
+    last.width = p.width;
+    last.height = p.height;
+    last.frames = p.frames;
+    last.all = std::move(p.all);
     if (!p.havePicked) {
-        error = "MNG: page " + std::to_string(page) + " does not exist; the file has " +
-                std::to_string(p.frames) + (p.frames == 1 ? " page" : " pages");
+        error = noSuchPage(page, p.frames);
         return false;
     }
-    if (!out.create(p.width, p.height, 24) || !out.alphaCreate()) {
-        error = "MNG: " + out.lastError();
+    if (!canvasToImage(p.picked, p.width, p.height, out, error))
         return false;
-    }
-    for (uint32_t j = 0; j < p.height; ++j) {
-        const uint32_t y = p.height - 1 - j;  // kit rows count from the bottom
-        const uint8_t* src = p.picked.data() + static_cast<size_t>(j) * p.width * 4;
-        uint8_t* dst = out.mutableRow(y);
-        uint8_t* alpha = out.mutableAlphaRow(y);
-        for (uint32_t i = 0; i < p.width; ++i) {
-            dst[3 * i] = src[4 * i + 2];
-            dst[3 * i + 1] = src[4 * i + 1];
-            dst[3 * i + 2] = src[4 * i];
-            alpha[i] = src[4 * i + 3];
-        }
-    }
-    // An alpha plane that is opaque everywhere says nothing.
-    bool opaque = true;
-    for (uint32_t y = 0; y < p.height && opaque; ++y) {
-        const uint8_t* a = out.alphaRow(y);
-        opaque = std::all_of(a, a + p.width, [](uint8_t v) { return v == 255; });
-    }
-    if (opaque)
-        out.alphaDelete();
     out.setNumFrames(p.frames);
     return true;
 }

@@ -37,19 +37,27 @@ TEST(Mng, EveryFrameOfAnAnimationIsAPageOnceEvenWhenItRepeats) {
     }
     // ImageMagick's animations repeat forever; the decode must still end.
     magick::Run("convert" + frames + " -loop 0 " + dir.file("anim.mng"));
+    magick::Run("convert rose: " + dir.file("other.mng"));
     const std::vector<uint8_t> bytes = magick::ReadBytes(dir.file("anim.mng"));
-    for (int page = 0; page < 4; ++page) {
-        Image image;
-        ASSERT_TRUE(DecodeBytes(bytes, page, image)) << image.lastError();
-        EXPECT_EQ(image.numFrames(), 4);
-        EXPECT_EQ(image.width(), 9u);
-        EXPECT_EQ(image.height(), 5u);
-        EXPECT_FALSE(image.alphaIsValid());
-        // The page's colour is the one ImageMagick reads for that frame.
-        magick::Run("convert " + dir.file(std::string(colours[page]) + ".png") + " " +
-                    dir.file("ref.png"));
-        EXPECT_EQ(magick::MaxDifference(image, magick::Read(dir, dir.file("ref.png")), false), 0)
-            << page;
+    const std::vector<uint8_t> other = magick::ReadBytes(dir.file("other.mng"));
+    // Pages read one after another from the same file, and each one after reading
+    // another file in between (the animation is then played afresh up to the page).
+    for (bool otherFirst : {false, true}) {
+        for (int page : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(page) + (otherFirst ? " after another file" : ""));
+            Image image;
+            if (otherFirst) {
+                ASSERT_TRUE(DecodeBytes(other, 0, image)) << image.lastError();
+            }
+            ASSERT_TRUE(DecodeBytes(bytes, page, image)) << image.lastError();
+            EXPECT_EQ(image.numFrames(), 4);
+            EXPECT_EQ(image.width(), 9u);
+            EXPECT_EQ(image.height(), 5u);
+            EXPECT_FALSE(image.alphaIsValid());
+            // The page's colour is the one ImageMagick reads for that frame.
+            const std::string ref = dir.file(std::string(colours[page]) + ".png");
+            EXPECT_EQ(magick::MaxDifference(image, magick::Read(dir, ref), false), 0);
+        }
     }
     Image beyond;
     EXPECT_FALSE(DecodeBytes(bytes, 4, beyond));
