@@ -286,6 +286,16 @@ TEST(Metafile, DamagedFilesFailWithAnError) {
     emfOddRecord[108 + 4] ^= 1;
     std::vector<uint8_t> wmfNoFrame = wmf;
     wmfNoFrame[10] = wmfNoFrame[11] = 0;  // right = left
+    // Bitmaps declaring far more pixels than their records hold.
+    const auto bigBitmap = [](std::vector<uint8_t> bytes, size_t header) {
+        for (size_t at : {header + 4, header + 8}) {
+            bytes[at] = 0x30;  // 30000
+            bytes[at + 1] = 0x75;
+        }
+        return bytes;
+    };
+    const std::vector<uint8_t> wmfBigBitmap = bigBitmap(wmf, 22 + 18 + 8 + 10 + 10 + 6 + 22);
+    const std::vector<uint8_t> emfBigBitmap = bigBitmap(emf, 108 + 80);
     std::vector<uint8_t> emfNoBounds = emf;
     for (size_t i = 8; i < 40; ++i)
         emfNoBounds[i] = 0;
@@ -307,6 +317,8 @@ TEST(Metafile, DamagedFilesFailWithAnError) {
         {"emf record past the end", emfHugeRecord},
         {"emf record of odd size", emfOddRecord},
         {"emf empty bounds", emfNoBounds},
+        {"wmf bitmap larger than its data", wmfBigBitmap},
+        {"emf bitmap larger than its data", emfBigBitmap},
     };
     for (const Case& c : cases) {
         Image image;
