@@ -7,6 +7,7 @@
 #include <libwmf/svg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -20,7 +21,11 @@ namespace {
 
 // libwmf writes the SVG through this stream into a string.
 int appendToString(char* text, void* context) {
-    static_cast<std::string*>(context)->append(text);
+    try {  // no exception may cross libwmf's C frames
+        static_cast<std::string*>(context)->append(text);
+    } catch (...) {
+        return EOF;
+    }
     return 0;
 }
 int resetString(void* context) {

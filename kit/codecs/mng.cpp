@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "kit/codecs/byte_io.h"
@@ -89,6 +90,7 @@ struct Player {
     size_t pos = 0;
     int wantedPage = 0;
     std::string headerError;
+    std::string frameError;
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> canvas;  // RGBA, top row first
@@ -172,9 +174,16 @@ mng_bool MNG_DECL processHeader(mng_handle h, mng_uint32 width, mng_uint32 heigh
                         std::to_string(kMaxPixelCount) + " pixels";
         return MNG_FALSE;
     }
+    // No exception may cross the library's C frames.
+    try {
+        p.canvas.assign(pixels * 4, 0);
+    } catch (const std::bad_alloc&) {
+        p.headerError = "MNG: out of memory for a " + std::to_string(width) + " x " +
+                        std::to_string(height) + " canvas";
+        return MNG_FALSE;
+    }
     p.width = width;
     p.height = height;
-    p.canvas.assign(pixels * 4, 0);
     return MNG_TRUE;
 }
 
@@ -196,7 +205,12 @@ mng_uint32 MNG_DECL tickCount(mng_handle h) {
 
 mng_bool MNG_DECL setTimer(mng_handle h, mng_uint32 msecs) {
     Player& p = playerOf(h);
-    p.frameShown();
+    try {
+        p.frameShown();
+    } catch (const std::bad_alloc&) {
+        p.frameError = "MNG: out of memory while keeping a frame";
+        return MNG_FALSE;
+    }
     p.clock += std::max<mng_uint32>(msecs, 1);
     return MNG_TRUE;
 }
@@ -266,6 +280,10 @@ bool play(Player& p, std::string& error) {
     while (rc == MNG_NEEDTIMERWAIT && p.frames < kMaxFrames &&
            uint64_t(p.frames) * canvasPixels <= kMaxRenderedPixels)
         rc = mng_display_resume(h);
+    if (!p.frameError.empty()) {
+        error = p.frameError;
+        return false;
+    }
     if (rc != MNG_NOERROR && rc != MNG_NEEDTIMERWAIT) {
         if (p.frames == 0 || p.frames <= p.wantedPage) {
             error = libraryError(h, "cannot show the animation");
