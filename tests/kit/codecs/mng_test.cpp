@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "kit/codec.h"
 #include "kit/image_types.h"
 #include "magick_rgba.h"
@@ -108,6 +111,15 @@ TEST(Mng, DamagedOrOversizedFilesFailWithAnError) {
     for (size_t i = 16; i < 24; ++i)
         huge[i] = i % 4 == 0 ? 0x00 : 0xFF;  // 0x00FFFFFF each
     FixCrc(huge, 12, 28);
+    // An embedded image header with no rows, its checksum made right.
+    std::vector<uint8_t> noRows = mng;
+    const auto ihdr =
+        std::search(noRows.begin(), noRows.end(), std::begin("IHDR"), std::end("IHDR") - 1);
+    ASSERT_NE(ihdr, noRows.end());
+    const size_t ihdrType = static_cast<size_t>(ihdr - noRows.begin());
+    for (size_t i = 8; i < 12; ++i)
+        noRows[ihdrType + i] = 0;  // height
+    FixCrc(noRows, ihdrType, 13);
     std::vector<uint8_t> badCrc = mng;
     badCrc[20] ^= 0x55;
 
@@ -125,6 +137,7 @@ TEST(Mng, DamagedOrOversizedFilesFailWithAnError) {
          {jng.begin(), jng.begin() + static_cast<long>(jng.size() / 2)},
          ""},
         {"damaged checksum", badCrc, ""},
+        {"image header without rows", noRows, "image header"},
         {"huge frame", huge, "limit"},
     };
     for (const Case& c : cases) {
