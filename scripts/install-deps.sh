@@ -8,8 +8,9 @@ packages=(
   # libraries
   libsimpleini-dev libcli11-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
+  libwmf-dev libemf2svg-dev librsvg2-dev libcairo2-dev fonts-urw-base35
   # tests and benchmarks; ImageMagick and icoutils read back what we write
-  libgtest-dev libbenchmark-dev imagemagick icoutils
+  libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
 )
 
 missing=()

@@ -7,5 +7,9 @@ namespace kit::codecs {
 
 // Each format file defines one function returning its entry, e.g. Codec pngCodec();
 // and registry.cpp lists it.
+Codec jp2Codec();
+Codec jpcCodec();
+Codec mngCodec();
+Codec wmfCodec();
 
 }  // namespace kit::codecs

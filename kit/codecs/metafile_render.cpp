@@ -1,0 +1,263 @@
+// Rendering metafiles: WMF through libwmf's SVG device, EMF through libemf2svg, and the
+// SVG through librsvg onto a transparent cairo surface.
+#include <cairo.h>
+#include <emf2svg.h>
+#include <librsvg/rsvg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "kit/codecs/byte_io.h"
+#include "kit/codecs/metafile.h"
+
+namespace kit::codecs::metafile {
+
+namespace {
+
+// libwmf writes the SVG through this stream into a string.
+int appendToString(char* text, void* context) {
+    try {  // no exception may cross libwmf's C frames
+        static_cast<std::string*>(context)->append(text);
+    } catch (...) {
+        return EOF;
+    }
+    return 0;
+}
+int resetString(void* context) {
+    static_cast<std::string*>(context)->clear();
+    return 0;
+}
+
+struct WmfApiCloser {
+    void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
+};
+
+// The declared size of an EMF in pixels at kRenderDpi: the frame (0.01 mm), else the
+// bounds (device pixels, inclusive).
+bool emfDeclaredSize(const uint8_t* data, size_t size, double& width, double& height) {
+    ByteReader r(data, size);
+    r.seek(8);
+    const int32_t bl = r.i32le(), bt = r.i32le(), br = r.i32le(), bb = r.i32le();
+    const int32_t fl = r.i32le(), ft = r.i32le(), fr = r.i32le(), fb = r.i32le();
+    if (r.failed())
+        return false;
+    const double fw = (double(fr) - fl) * kRenderDpi / 2540.0;
+    const double fh = (double(fb) - ft) * kRenderDpi / 2540.0;
+    if (fw >= 0.5 && fh >= 0.5) {
+        width = fw;
+        height = fh;
+        return true;
+    }
+    width = double(br) - bl + 1;
+    height = double(bb) - bt + 1;
+    return width >= 1 && height >= 1;
+}
+
+// Sets the width and height attributes of the SVG's root element.
+bool setRootSize(std::string& svg, double width, double height) {
+    const size_t start = svg.find("<svg");
+    const size_t end = start == std::string::npos ? start : svg.find('>', start);
+    if (end == std::string::npos)
+        return false;
+    std::string root = svg.substr(start, end - start);
+    for (const auto& [name, value] :
+         {std::pair{" width=\"", width}, std::pair{" height=\"", height}}) {
+        const std::string text = std::to_string(value);
+        const size_t at = root.find(name);
+        if (at == std::string::npos) {
+            root += std::string(name) + text + "\"";
+            continue;
+        }
+        const size_t valueStart = at + std::strlen(name);
+        const size_t valueEnd = root.find('"', valueStart);
+        if (valueEnd == std::string::npos)
+            return false;
+        root.replace(valueStart, valueEnd - valueStart, text);
+    }
+    svg.replace(start, end - start, root);
+    return true;
+}
+
+}  // namespace
+
+bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error) {
+    wmfAPI_Options options{};
+    options.function = wmf_svg_function;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    wmfAPI* rawApi = nullptr;
+    if (wmf_api_create(&rawApi, flags, &options) != wmf_E_None) {
+        if (rawApi)
+            wmf_api_destroy(rawApi);
+        error = "WMF: cannot start the metafile reader";
+        return false;
+    }
+    std::unique_ptr<wmfAPI, WmfApiCloser> api(rawApi);
+    // libwmf takes a writable buffer.
+    std::vector<unsigned char> bytes(data, data + size);
+    if (wmf_mem_open(api.get(), bytes.data(), static_cast<long>(bytes.size())) != wmf_E_None) {
+        error = "WMF: cannot read the metafile";
+        return false;
+    }
+    wmfD_Rect bbox{};
+    if (wmf_scan(api.get(), 0, &bbox) != wmf_E_None) {
+        error = "WMF: the metafile is damaged";
+        return false;
+    }
+    unsigned int declaredW = 0;
+    unsigned int declaredH = 0;
+    if (wmf_display_size(api.get(), &declaredW, &declaredH, kRenderDpi, kRenderDpi) != wmf_E_None ||
+        declaredW == 0 || declaredH == 0) {
+        error = "WMF: the metafile declares no picture size";
+        return false;
+    }
+    fitRenderSize(declaredW, declaredH, width, height);
+
+    svg.clear();
+    wmfStream stream{&svg, appendToString, resetString};
+    wmf_svg_t* device = WMF_SVG_GetData(api.get());
+    device->out = &stream;
+    device->Description = const_cast<char*>("velmora");
+    device->bbox = bbox;
+    device->width = width;
+    device->height = height;
+    device->flags |= WMF_SVG_INLINE_IMAGES;
+    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None || svg.empty()) {
+        error = "WMF: the metafile cannot be drawn";
+        return false;
+    }
+    // libwmf's root element declares neither the SVG namespace nor the xlink prefix its
+    // images use; an XML parser needs both.
+    const size_t root = svg.find("<svg");
+    if (root == std::string::npos) {
+        error = "WMF: the metafile cannot be drawn";
+        return false;
+    }
+    std::string namespaces;
+    if (svg.find("xmlns=\"") == std::string::npos)
+        namespaces += " xmlns=\"http://www.w3.org/2000/svg\"";
+    if (svg.find("xmlns:xlink") == std::string::npos)
+        namespaces += " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+    svg.insert(root + 4, namespaces);
+    return true;
+}
+
+bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error) {
+    double declaredW = 0;
+    double declaredH = 0;
+    if (!emfDeclaredSize(data, size, declaredW, declaredH)) {
+        error = "EMF: the header declares no picture size";
+        return false;
+    }
+    fitRenderSize(declaredW, declaredH, width, height);
+    // libemf2svg scales the bounds' extent (right - left) to the size asked for, while
+    // the bounds are inclusive: the picture is one device unit wider and taller. Ask for
+    // the extent itself (scale 1) and give the document the picture's full size.
+    ByteReader r(data, size);
+    r.seek(8);
+    const int64_t left = r.i32le(), top = r.i32le(), right = r.i32le(), bottom = r.i32le();
+    if (r.failed() || right <= left || bottom <= top) {
+        error = "EMF: the header declares an empty picture";
+        return false;
+    }
+    generatorOptions options{};
+    options.nameSpace = nullptr;  // plain SVG elements (a prefix would be leaked by the library)
+    options.verbose = false;
+    options.emfplus = true;
+    options.svgDelimiter = true;
+    options.imgWidth = static_cast<double>(right - left);
+    options.imgHeight = static_cast<double>(bottom - top);
+    // libemf2svg takes a writable buffer.
+    std::vector<char> bytes(data, data + size);
+    char* out = nullptr;
+    size_t outLength = 0;
+    const int ok = emf2svg(bytes.data(), bytes.size(), &out, &outLength, &options);
+    std::unique_ptr<char, decltype(&std::free)> owned(out, &std::free);
+    if (!ok || !out || outLength == 0) {
+        error = "EMF: the metafile cannot be drawn";
+        return false;
+    }
+    svg.assign(out, outLength);
+    if (!setRootSize(svg, static_cast<double>(right - left + 1),
+                     static_cast<double>(bottom - top + 1))) {
+        error = "EMF: the metafile cannot be drawn";
+        return false;
+    }
+    return true;
+}
+
+bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& out,
+               std::string& error) {
+    GError* gerror = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
+    if (!handle) {
+        error =
+            "cannot read the drawing: " + std::string(gerror ? gerror->message : "unknown error");
+        if (gerror)
+            g_error_free(gerror);
+        return false;
+    }
+    std::unique_ptr<RsvgHandle, decltype(&g_object_unref)> handleOwner(handle, &g_object_unref);
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surfaceOwner(
+        surface, &cairo_surface_destroy);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        error = "cannot make a drawing surface";
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &gerror);
+    cairo_destroy(cr);
+    if (!drawn) {
+        error = "cannot draw: " + std::string(gerror ? gerror->message : "unknown error");
+        if (gerror)
+            g_error_free(gerror);
+        return false;
+    }
+    cairo_surface_flush(surface);
+
+    if (!out.create(width, height, 24) || !out.alphaCreate()) {
+        error = out.lastError();
+        return false;
+    }
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    bool opaque = true;
+    for (uint32_t j = 0; j < height; ++j) {
+        const auto* src =
+            reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(j) * stride);
+        const uint32_t y = height - 1 - j;  // kit rows count from the bottom
+        uint8_t* dst = out.mutableRow(y);
+        uint8_t* alpha = out.mutableAlphaRow(y);
+        for (uint32_t i = 0; i < width; ++i) {
+            // Premultiplied 0xAARRGGBB in native order.
+            const uint32_t p = src[i];
+            const uint32_t a = p >> 24;
+            const auto unpremultiply = [a](uint32_t c) {
+                return static_cast<uint8_t>(
+                    a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+            };
+            dst[3 * i] = unpremultiply(p & 0xFF);
+            dst[3 * i + 1] = unpremultiply((p >> 8) & 0xFF);
+            dst[3 * i + 2] = unpremultiply((p >> 16) & 0xFF);
+            alpha[i] = static_cast<uint8_t>(a);
+            opaque = opaque && a == 255;
+        }
+    }
+    // A drawing that covers every pixel needs no alpha plane.
+    if (opaque)
+        out.alphaDelete();
+    return true;
+}
+
+}  // namespace kit::codecs::metafile
