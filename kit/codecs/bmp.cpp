@@ -228,7 +228,8 @@ bool decodeBmp(const uint8_t* data, size_t size, int page, Image& out, std::stri
     r.skip(10);
     const uint32_t offBits = r.u32le();
     if (offBits < kFileHeaderSize + 12 || offBits >= size) {
-        error = "BMP: the pixel data offset " + std::to_string(offBits) + " lies outside the file";
+        error = "BMP: bad pixel data offset " + std::to_string(offBits) + " in a file of " +
+                std::to_string(size) + " bytes";
         return false;
     }
     return decodeDib(data + kFileHeaderSize, size - kFileHeaderSize, offBits - kFileHeaderSize,
