@@ -37,6 +37,7 @@ struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool truncated;  // the pixel data ended early (libjpeg then fills in grey)
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -45,10 +46,15 @@ struct JpegError {
     std::longjmp(e->jump, 1);
 }
 
-// Warnings are ignored, except the end of the data arriving early: a truncated file fails.
+// Warnings are ignored, except the entropy data running out before the last row, which
+// is recorded so that a cut file fails (one that only lacks its end marker does not).
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        onError(cinfo);
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) {
+        auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+        if (!e->truncated)
+            (*cinfo->err->format_message)(cinfo, e->message);
+        e->truncated = true;
+    }
 }
 
 void onProgress(j_common_ptr cinfo) {
@@ -125,6 +131,8 @@ bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader&
             }
         }
     }
+    if (err.truncated)
+        return false;
     jpeg_finish_decompress(&cinfo);
     return true;
 }
@@ -149,6 +157,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     err.mgr.error_exit = onError;
     err.mgr.emit_message = onMessage;
     err.message[0] = '\0';
+    err.truncated = false;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = onProgress;
     jpeg_create_decompress(&cinfo);
@@ -249,6 +258,7 @@ bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
     err.message[0] = '\0';
+    err.truncated = false;
     jpeg_create_compress(&cinfo);
     unsigned char* mem = nullptr;
     unsigned long memSize = 0;
