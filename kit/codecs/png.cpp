@@ -14,6 +14,7 @@
 #include "kit/codecs/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -355,10 +356,12 @@ bool writeRows(png_structp png, png_infop info, const PngPlan& p, uint8_t* rowBu
     if (p.xDpi > 0 && p.yDpi > 0)
         png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(p.xDpi / 0.0254)),
                      static_cast<png_uint_32>(std::lround(p.yDpi / 0.0254)), PNG_RESOLUTION_METER);
-    // Fast settings: a light zlib level with one cheap filter costs little size on
-    // icons and photos alike and writes several times faster than the defaults.
-    png_set_compression_level(png, 2);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    // Fast settings: zlib's run-length strategy with the Paeth filter on every row writes
+    // several times faster than the adaptive defaults, at a size close to theirs on
+    // photos and icons alike (measured by bench/compare_imagemagick.sh).
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
     png_write_info(png, info);
     if (img.bpp() == 24)
         png_set_bgr(png);
