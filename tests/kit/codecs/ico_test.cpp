@@ -274,6 +274,42 @@ TEST(IcoDecode, MatchesImageMagickOnIconsItWrites) {
     }
 }
 
+TEST(IcoDecode, PaletteIconsWithMasksThatIcotoolWrites) {
+    struct Source {
+        std::string args;
+        int bpp;     // the depth icotool picks for the colours
+        bool alpha;  // transparent pixels, carried by the AND mask
+    };
+    const Source sources[] = {
+        {"-size 16x16 xc:red -fill blue -draw 'rectangle 2,2 8,8' -fill none -draw 'color 0,0 "
+         "point' "
+         "-draw 'color 15,15 point'",
+         4, true},
+        {"-size 32x32 xc:red -fill lime -draw 'circle 16,16 16,4' -fill '#123456' -draw 'point "
+         "3,3'",
+         4, false},
+        {"-seed 2 -size 48x48 plasma:", 24, false},
+        {"-size 24x24 xc:white -fill black -draw 'line 0,0 23,23' -type bilevel", 1, false},
+    };
+    CTempDir dir;
+    std::string pngs;
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        const std::string png = dir.file("s" + std::to_string(i) + ".png");
+        Shell("convert " + sources[i].args + " -depth 8 " + Quote(png));
+        pngs += " " + Quote(png);
+    }
+    const std::string file = dir.file("icotool.ico");
+    Shell("icotool -c -o " + Quote(file) + pngs);
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i));
+        Image img;
+        ASSERT_TRUE(load(img, file, IMAGE_TYPE_ICO, static_cast<int>(i))) << img.lastError();
+        EXPECT_EQ(img.bpp(), sources[i].bpp);
+        EXPECT_EQ(img.alphaIsValid(), sources[i].alpha);
+        ExpectMagickSees(dir.file("s" + std::to_string(i) + ".png"), img);
+    }
+}
+
 TEST(IcoDecode, TrustsTheBitmapHeaderOverTheDirectoryAndNamesThePageCount) {
     Image img = PalettePicture(16, 16, 4);
     std::vector<uint8_t> file = EncodeIcon({&img, &img});
