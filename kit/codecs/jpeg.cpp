@@ -195,6 +195,49 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     return true;
 }
 
+// The encoder's output: one growing malloc'd buffer that is valid (or null) whatever
+// happens, so it can always be freed once after the library is done.
+struct MemoryDestination {
+    jpeg_destination_mgr mgr{};
+    unsigned char* buffer = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+
+    MemoryDestination() {
+        mgr.init_destination = init;
+        mgr.empty_output_buffer = grow;
+        mgr.term_destination = term;
+    }
+    static MemoryDestination& of(j_compress_ptr cinfo) {
+        return *reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    }
+    static void init(j_compress_ptr cinfo) {
+        MemoryDestination& d = of(cinfo);
+        d.capacity = 65536;
+        d.buffer = static_cast<unsigned char*>(std::malloc(d.capacity));
+        if (!d.buffer)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        d.mgr.next_output_byte = d.buffer;
+        d.mgr.free_in_buffer = d.capacity;
+    }
+    // Called when the buffer is full (free_in_buffer is 0): doubles it.
+    static boolean grow(j_compress_ptr cinfo) {
+        MemoryDestination& d = of(cinfo);
+        auto* bigger = static_cast<unsigned char*>(std::realloc(d.buffer, 2 * d.capacity));
+        if (!bigger)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        d.buffer = bigger;
+        d.mgr.next_output_byte = d.buffer + d.capacity;
+        d.mgr.free_in_buffer = d.capacity;
+        d.capacity *= 2;
+        return TRUE;
+    }
+    static void term(j_compress_ptr cinfo) {
+        MemoryDestination& d = of(cinfo);
+        d.used = d.capacity - d.mgr.free_in_buffer;
+    }
+};
+
 bool isGreyPalette(const Image& img) {
     for (int i = 0; i < img.numColors(); ++i) {
         const RgbQuad c = img.paletteColor(i);
@@ -205,10 +248,10 @@ bool isGreyPalette(const Image& img) {
 }
 
 bool writeJpeg(jpeg_compress_struct& cinfo, JpegError& err, const Image& img, bool grey,
-               uint8_t* rowBuffer, unsigned char** mem, unsigned long* memSize) {
+               uint8_t* rowBuffer, MemoryDestination& dest) {
     if (setjmp(err.jump))
         return false;
-    jpeg_mem_dest(&cinfo, mem, memSize);
+    cinfo.dest = &dest.mgr;
     cinfo.image_width = img.width();
     cinfo.image_height = img.height();
     cinfo.input_components = grey ? 1 : 3;
@@ -260,14 +303,13 @@ bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
     err.message[0] = '\0';
     err.truncated = false;
     jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
+    MemoryDestination dest;
     bool ok = false;
     try {
         std::vector<uint8_t> rowBuffer(img.bpp() == 24 ? 0 : static_cast<size_t>(img.width()) * 3);
-        ok = writeJpeg(cinfo, err, img, grey, rowBuffer.data(), &mem, &memSize);
+        ok = writeJpeg(cinfo, err, img, grey, rowBuffer.data(), dest);
         if (ok)
-            out.assign(mem, mem + memSize);
+            out.assign(dest.buffer, dest.buffer + dest.used);
         else
             error = std::string("JPEG: ") + err.message;
     } catch (const std::bad_alloc&) {
@@ -275,7 +317,7 @@ bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
         error = "JPEG: out of memory";
     }
     jpeg_destroy_compress(&cinfo);
-    std::free(mem);
+    std::free(dest.buffer);
     return ok;
 }
 

@@ -177,6 +177,19 @@ TEST(JpegEncode, QualityOptionBitsAndDensity) {
     }
 }
 
+TEST(JpegEncode, LargeOutputGrowsTheBufferAndStaysWhole) {
+    Image img = TrueColorPicture(600, 400, false);  // busy pixels: well over 64 KiB of output
+    img.setJpegQuality(100);
+    const std::vector<uint8_t> bytes = Encode(img);
+    ASSERT_GT(bytes.size(), 2u * 65536);  // two growths at least
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);  // end marker
+    Image back;
+    ASSERT_TRUE(decode(back, bytes.data(), bytes.size(), IMAGE_TYPE_JPG)) << back.lastError();
+    EXPECT_EQ(back.width(), 600u);
+    EXPECT_EQ(back.height(), 400u);
+}
+
 TEST(JpegEncode, PaletteImagesAreWrittenThroughTheirColours) {
     Image colour = PalettePicture(40, 24, 8);
     for (int i = 0; i < 256; ++i)
