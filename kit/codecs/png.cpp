@@ -446,6 +446,7 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
     }
     png_set_read_fn(png, &io, readBytes);
     png_set_user_limits(png, kMaxDimension, kMaxDimension);
+    png_set_chunk_malloc_max(png, 16u << 20);  // ancillary chunks (profiles, texts) stay small
     bool ok = false;
     try {
         ok = decodeWith(png, info, io, out, error);
