@@ -266,8 +266,9 @@ bool encodeBmp(const std::vector<const Image*>& pages, const std::string&,
     const bool withAlpha =
         source.alphaIsValid() || (source.bpp() != 24 && source.paletteHasAlpha());
     const Image img = withAlpha ? toTrueColor(source) : source;
-    if (!img.isValid()) {
-        error = "BMP: " + img.lastError();
+    if (!img.isValid() || (withAlpha && !img.alphaIsValid())) {
+        error =
+            "BMP: " + (img.lastError().empty() ? std::string("out of memory") : img.lastError());
         return false;
     }
     const int bpp = withAlpha ? 32 : img.bpp();
@@ -331,10 +332,12 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
             fail(name, "bad bitmap size " + std::to_string(h.width) + "x" + std::to_string(height));
         return false;
     }
-    if (h.width > kMaxDimension || height > kMaxDimension) {
+    if (h.width > kMaxDimension || height > kMaxDimension ||
+        static_cast<uint64_t>(h.width) * static_cast<uint64_t>(height) > kMaxPixelCount) {
         error = fail(name, "image too large: " + std::to_string(h.width) + "x" +
                                std::to_string(height) + " exceeds the limit of " +
-                               std::to_string(kMaxDimension) + " pixels a side");
+                               std::to_string(kMaxDimension) + " pixels a side and " +
+                               std::to_string(kMaxPixelCount) + " pixels in all");
         return false;
     }
     const auto width = static_cast<uint32_t>(h.width);
@@ -379,6 +382,14 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
         return false;
     }
 
+    // Uncompressed rows must all be there; checked before the image is allocated.
+    const uint64_t srcStride =
+        (static_cast<uint64_t>(width) * static_cast<uint64_t>(h.bpp) + 31) / 32 * 4;
+    if (!rle && srcStride * rows > r.remaining()) {
+        error = fail(name, "the pixel data is truncated");
+        return false;
+    }
+
     const int outBpp = h.bpp <= 8 ? h.bpp : 24;
     if (!out.create(width, rows, outBpp)) {
         error = fail(name, out.lastError());
@@ -387,8 +398,6 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
     if (h.bpp <= 8)
         out.setPalette(palette);
 
-    const uint64_t srcStride =
-        (static_cast<uint64_t>(width) * static_cast<uint64_t>(h.bpp) + 31) / 32 * 4;
     bool hasAlpha = false;
     if (rle) {
         if (!decodeRle(r, h.compression == kRle4, topDown, out)) {
@@ -414,7 +423,11 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
                 eff.compression = kRgb;
             decodeMasked(src, srcStride, eff, topDown, out, alpha.data(), hasAlpha);
             if (hasAlpha) {
-                out.alphaCreate();
+                if (!out.alphaCreate()) {
+                    error = fail(name, out.lastError());
+                    out.destroy();
+                    return false;
+                }
                 for (uint32_t y = 0; y < rows; ++y)
                     std::memcpy(out.mutableAlphaRow(y),
                                 alpha.data() + static_cast<size_t>(y) * width, width);
@@ -434,7 +447,11 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
         for (uint64_t i = 0; i < maskStride * rows && !any; ++i)
             any = mask[i] != 0;
         if (any) {
-            out.alphaCreate();
+            if (!out.alphaCreate()) {
+                error = fail(name, out.lastError());
+                out.destroy();
+                return false;
+            }
             for (uint32_t y = 0; y < rows; ++y) {
                 const uint8_t* m = mask + maskStride * (topDown ? rows - 1 - y : y);
                 uint8_t* a = out.mutableAlphaRow(y);
