@@ -7,6 +7,10 @@ namespace kit::codecs {
 
 // Each format file defines one function returning its entry, e.g. Codec pngCodec();
 // and registry.cpp lists it.
+Codec pngCodec();
+Codec jpegCodec();
+Codec bmpCodec();
+Codec icoCodec();
 Codec jp2Codec();
 Codec jpcCodec();
 Codec mngCodec();

@@ -8,7 +8,8 @@ const std::vector<Codec>& allCodecs() {
     // Order matters for recognition by content: the first sniffer that matches wins,
     // so formats with strong signatures come before weak ones.
     static const std::vector<Codec> codecs = {
-        jp2Codec(), jpcCodec(), mngCodec(), wmfCodec(),
+        pngCodec(), jpegCodec(), jp2Codec(), jpcCodec(), mngCodec(), bmpCodec(), icoCodec(),
+        wmfCodec(),
     };
     return codecs;
 }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs velmora-cli and ImageMagick's convert side by side on the same inputs and prints
+# the median wall time of each and their ratio (ImageMagick time / Velmora time; above 1
+# means Velmora is faster).
+#
+#   bench/compare_imagemagick.sh [RUNS]      (default 5 runs per command)
+#
+# Builds the release velmora-cli under the shared build lock when needed. Inputs are made
+# once with ImageMagick and kept in build/bench-inputs.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs="${1:-5}"
+cli="$root/build/release/cli/velmora-cli"
+inputs="$root/build/bench-inputs"
+lock=/tmp/velmora-build.lock
+
+cd "$root"
+[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
+flock "$lock" cmake --build --preset release --target velmora-cli >/dev/null
+
+mkdir -p "$inputs"
+if [ ! -f "$inputs/big.png" ]; then
+  echo "making a 4096x4096 RGBA PNG (plasma with an alpha gradient)..."
+  convert -seed 7 -size 4096x4096 plasma: \( -size 4096x4096 gradient: -rotate 90 \) -alpha off \
+    -compose copy_opacity -composite -depth 8 "$inputs/big.png"
+fi
+if [ ! -f "$inputs/small.png" ]; then
+  convert -seed 7 -size 256x256 plasma: \( -size 256x256 gradient: -rotate 90 \) -alpha off \
+    -compose copy_opacity -composite -depth 8 "$inputs/small.png"
+fi
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+# Median wall time in seconds of `runs` runs of a command.
+median() {
+  local times=()
+  for ((i = 0; i < runs; i++)); do
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
+}
+
+compare() {
+  local label="$1" input="$2" ext="$3"
+  local ours theirs
+  ours=$(median "$cli" convert "$input" "$out/velmora.$ext")
+  theirs=$(median convert "$input" "$out/magick.$ext")
+  printf '%-32s velmora %8.3f s   convert %8.3f s   ratio %5.2f\n' "$label" "$ours" "$theirs" \
+    "$(awk -v a="$theirs" -v b="$ours" 'BEGIN {print a / b}')"
+}
+
+echo "median of $runs runs each; ratio = convert time / velmora time"
+compare "4096x4096 RGBA png -> png" "$inputs/big.png" png
+compare "256x256 RGBA png -> ico" "$inputs/small.png" ico
+printf 'output sizes: velmora png %s bytes, convert png %s bytes\n' \
+  "$(stat -c %s "$out/velmora.png")" "$(stat -c %s "$out/magick.png")"

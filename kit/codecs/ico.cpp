@@ -1,0 +1,238 @@
+// The Windows icon codec: every image of an icon file is one page; bitmap (DIB) and PNG
+// entries are read, and icons are written single or multi-image in the classic layout:
+// 6-byte header, 16-byte directory entries, then per image either a PNG file (images
+// over 255 pixels a side) or a 40-byte BITMAPINFOHEADER with doubled height, palette,
+// colour rows bottom-up and the one-bit AND mask.
+#include <cstring>
+
+#include "kit/codecs/bmp.h"
+#include "kit/codecs/byte_io.h"
+#include "kit/codecs/codec_table.h"
+#include "kit/codecs/codecs.h"
+#include "kit/codecs/png.h"
+#include "kit/image_types.h"
+
+namespace kit::codecs {
+
+namespace {
+
+constexpr size_t kHeaderSize = 6;
+constexpr size_t kEntrySize = 16;
+constexpr uint32_t kLargestBitmapSide = 255;
+
+struct Entry {
+    uint32_t bytes = 0;
+    uint32_t offset = 0;
+};
+
+bool sniffIco(const uint8_t* data, size_t size) {
+    ByteReader r(data, size);
+    if (r.u16le() != 0 || r.u16le() != 1)
+        return false;
+    const uint16_t count = r.u16le();
+    if (r.failed() || count == 0 || kHeaderSize + kEntrySize * count > size)
+        return false;
+    r.skip(8);
+    const uint32_t bytes = r.u32le();
+    const uint32_t offset = r.u32le();
+    if (offset < kHeaderSize + kEntrySize * count || offset >= size || bytes < 8 ||
+        bytes > size - offset)
+        return false;
+    if (isPng(data + offset, bytes))
+        return true;
+    ByteReader block(data + offset, bytes);
+    const uint32_t headerSize = block.u32le();
+    return headerSize == 40 || headerSize == 12 || headerSize == 108 || headerSize == 124;
+}
+
+bool decodeIco(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+    if (size == 0) {
+        error = "ICO: the file is empty";
+        return false;
+    }
+    ByteReader r(data, size);
+    const uint16_t reserved = r.u16le();
+    const uint16_t type = r.u16le();
+    const uint16_t count = r.u16le();
+    if (r.failed()) {
+        error = "ICO: the file is too short for an icon header";
+        return false;
+    }
+    if (reserved != 0 || (type != 1 && type != 2)) {
+        error = "ICO: not an icon file (bad header)";
+        return false;
+    }
+    if (count == 0) {
+        error = "ICO: the icon file holds no images";
+        return false;
+    }
+    if (kHeaderSize + kEntrySize * count > size) {
+        error = "ICO: the directory of " + std::to_string(count) + " images is truncated";
+        return false;
+    }
+    std::vector<Entry> entries(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        r.skip(8);
+        entries[i].bytes = r.u32le();
+        entries[i].offset = r.u32le();
+        if (entries[i].bytes == 0 || entries[i].offset > size ||
+            entries[i].bytes > size - entries[i].offset) {
+            error = "ICO: image " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                    " points outside the file";
+            return false;
+        }
+    }
+    if (page >= count) {
+        error = "ICO: page " + std::to_string(page) + " does not exist (the file has " +
+                std::to_string(count) + (count == 1 ? " page)" : " pages)");
+        return false;
+    }
+    const Entry& e = entries[static_cast<size_t>(page)];
+    const uint8_t* block = data + e.offset;
+    bool ok;
+    if (isPng(block, e.bytes)) {
+        ok = decodePng(block, e.bytes, out, error);
+        if (!ok)
+            error = "ICO: image " + std::to_string(page + 1) + ": " + error;
+    } else {
+        ok = decodeDib(block, e.bytes, 0, true, "ICO", out, error);
+    }
+    if (!ok) {
+        out.destroy();
+        return false;
+    }
+    out.setNumFrames(count);
+    return true;
+}
+
+// The transparent colour the AND mask compares pixels with, when the image has one.
+bool transparentColour(const Image& img, RgbQuad& colour) {
+    const int index = img.transIndex();
+    if (index < 0)
+        return false;
+    if (img.bpp() == 24) {
+        colour = img.transColor();
+        return true;
+    }
+    if (index >= img.numColors())
+        return false;
+    colour = img.paletteColor(index);
+    return true;
+}
+
+// The icon bitmap of one image: header, palette, colour rows and AND mask.
+void writeBitmap(const Image& img, int bitCount, std::vector<uint8_t>& out) {
+    const uint32_t w = img.width(), h = img.height();
+    const size_t xorSize = bitCount == 32 ? 4ull * w * h : img.stride() * h;
+    const size_t maskStride = (static_cast<size_t>(w) + 31) / 32 * 4;
+    ByteWriter bw(out);
+    bw.u32le(40);
+    bw.u32le(w);
+    bw.u32le(2 * h);
+    bw.u16le(1);
+    bw.u16le(static_cast<uint16_t>(bitCount));
+    bw.u32le(0);
+    bw.u32le(static_cast<uint32_t>(xorSize));
+    bw.zeros(16);
+    for (int i = 0; i < img.numColors(); ++i) {
+        const RgbQuad c = i == img.transIndex() ? RgbQuad{} : img.paletteColor(i);
+        bw.u8(c.blue);
+        bw.u8(c.green);
+        bw.u8(c.red);
+        bw.u8(c.reserved);
+    }
+    if (bitCount == 32) {
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint8_t* p = img.row(y);
+            const uint8_t* a = img.alphaRow(y);
+            for (uint32_t x = 0; x < w; ++x) {
+                bw.u8(p[3 * x]);
+                bw.u8(p[3 * x + 1]);
+                bw.u8(p[3 * x + 2]);
+                bw.u8(a[x]);
+            }
+        }
+    } else {
+        bw.bytes(img.bits(), xorSize);
+    }
+
+    RgbQuad trans;
+    const bool hasTrans = transparentColour(img, trans);
+    const bool paletteAlpha = img.bpp() != 24 && img.paletteHasAlpha();
+    const size_t maskStart = out.size();
+    bw.zeros(maskStride * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* m = out.data() + maskStart + maskStride * y;
+        const uint8_t* a = img.alphaRow(y);
+        for (uint32_t x = 0; x < w; ++x) {
+            bool clear = a && a[x] == 0;
+            if (!clear && (paletteAlpha || hasTrans)) {
+                const RgbQuad c = img.bpp() == 24 ? img.pixelColor(x, y, false)
+                                                  : img.paletteColor(img.pixelIndex(x, y));
+                clear = (paletteAlpha && c.reserved == 0) ||
+                        (hasTrans && c.red == trans.red && c.green == trans.green &&
+                         c.blue == trans.blue);
+            }
+            if (clear)
+                m[x >> 3] = static_cast<uint8_t>(m[x >> 3] | (0x80 >> (x & 7)));
+        }
+    }
+}
+
+bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
+               std::vector<uint8_t>& out, std::string& error) {
+    if (pages.size() > 0xFFFF) {
+        error = "ICO: too many images for one icon file";
+        return false;
+    }
+    const size_t n = pages.size();
+    std::vector<std::vector<uint8_t>> blocks(n);
+    std::vector<int> bitCounts(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Image& img = *pages[i];
+        bitCounts[i] = img.alphaIsValid() && img.bpp() == 24 ? 32 : img.bpp();
+        if (img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide) {
+            if (!encodePng(img, blocks[i], error)) {
+                error = "ICO: image " + std::to_string(i + 1) + ": " + error;
+                return false;
+            }
+        } else {
+            writeBitmap(img, bitCounts[i], blocks[i]);
+        }
+    }
+    out.clear();
+    ByteWriter w(out);
+    w.u16le(0);
+    w.u16le(1);
+    w.u16le(static_cast<uint16_t>(n));
+    uint64_t offset = kHeaderSize + kEntrySize * n;
+    for (size_t i = 0; i < n; ++i) {
+        const Image& img = *pages[i];
+        const bool png = img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide;
+        w.u8(png ? 0 : static_cast<uint8_t>(img.width()));
+        w.u8(png ? 0 : static_cast<uint8_t>(img.height()));
+        w.u8(static_cast<uint8_t>(img.numColors() % 256));
+        w.u8(0);
+        w.u16le(0);
+        w.u16le(static_cast<uint16_t>(bitCounts[i]));
+        w.u32le(static_cast<uint32_t>(blocks[i].size()));
+        w.u32le(static_cast<uint32_t>(offset));
+        offset += blocks[i].size();
+        if (offset > 0xFFFFFFFFull) {
+            error = "ICO: the images are too large for one icon file";
+            out.clear();
+            return false;
+        }
+    }
+    for (const auto& block : blocks)
+        w.bytes(block.data(), block.size());
+    return true;
+}
+
+}  // namespace
+
+Codec icoCodec() {
+    return {IMAGE_TYPE_ICO, "ICO", sniffIco, decodeIco, encodeIco, true};
+}
+
+}  // namespace kit::codecs

@@ -1,0 +1,330 @@
+// The JPEG codec on libjpeg(-turbo) through the IJG interface, from and to memory.
+//
+// Decoding: colour to 24 bits, grey to 8 bits with a grey palette, CMYK and YCCK to
+// 24 bits (Adobe files store CMYK inverted), density to dpi. A file cut short fails.
+// Encoding: quality from the image, option bit 8 optimized Huffman tables, bit 16 a
+// progressive scan script, density from the image's dpi. Palette images are written
+// through their palette colours (a grey palette as a grey JPEG); alpha is not stored.
+//
+// libjpeg reports errors by longjmp. The functions that call setjmp hold no object with
+// a destructor and the library's callbacks hold none either; buffers are made outside.
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "kit/codecs/codec_table.h"
+#include "kit/codecs/codecs.h"
+#include "kit/image_types.h"
+
+namespace kit::codecs {
+
+namespace {
+
+constexpr uint32_t kOptimize = 8;
+constexpr uint32_t kProgressive = 16;
+// A progressive file with more scans than this is refused rather than decoded for ages.
+constexpr int kMaxScans = 1000;
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;  // the pixel data ended early (libjpeg then fills in grey)
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+// Warnings are ignored, except the entropy data running out before the last row, which
+// is recorded so that a cut file fails (one that only lacks its end marker does not).
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) {
+        auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+        if (!e->truncated)
+            (*cinfo->err->format_message)(cinfo, e->message);
+        e->truncated = true;
+    }
+}
+
+void onProgress(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->input_scan_number > kMaxScans) {
+            auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+            std::snprintf(e->message, sizeof e->message, "more than %d scans", kMaxScans);
+            std::longjmp(e->jump, 1);
+        }
+    }
+}
+
+struct JpegHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int components = 0;
+    bool cmyk = false;
+    bool adobeInverted = false;
+    int xDpi = 0;
+    int yDpi = 0;
+};
+
+bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* data, size_t size,
+                JpegHeader& h) {
+    if (setjmp(err.jump))
+        return false;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    h.width = cinfo.image_width;
+    h.height = cinfo.image_height;
+    switch (cinfo.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            cinfo.out_color_space = JCS_GRAYSCALE;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            cinfo.out_color_space = JCS_CMYK;
+            h.cmyk = true;
+            h.adobeInverted = cinfo.saw_Adobe_marker != 0;
+            break;
+        default:
+            cinfo.out_color_space = JCS_EXT_BGR;
+            break;
+    }
+    if (cinfo.density_unit == 1 || cinfo.density_unit == 2) {
+        const double scale = cinfo.density_unit == 2 ? 2.54 : 1.0;
+        h.xDpi = static_cast<int>(cinfo.X_density * scale + 0.5);
+        h.yDpi = static_cast<int>(cinfo.Y_density * scale + 0.5);
+    }
+    return true;
+}
+
+bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader& h,
+                uint8_t* cmykRow, Image& out) {
+    if (setjmp(err.jump))
+        return false;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const uint32_t y = h.height - 1 - cinfo.output_scanline;
+        uint8_t* dst = out.mutableRow(y);
+        JSAMPROW row = h.cmyk ? cmykRow : dst;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        if (h.cmyk) {
+            for (uint32_t x = 0; x < h.width; ++x) {
+                unsigned c = cmykRow[4 * x], m = cmykRow[4 * x + 1], ye = cmykRow[4 * x + 2],
+                         k = cmykRow[4 * x + 3];
+                if (!h.adobeInverted)
+                    c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
+                // Stored inverted, each value is the amount of white left: colour = value · k.
+                dst[3 * x] = static_cast<uint8_t>((ye * k + 127) / 255);
+                dst[3 * x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
+                dst[3 * x + 2] = static_cast<uint8_t>((c * k + 127) / 255);
+            }
+        }
+    }
+    if (err.truncated)
+        return false;
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+bool sniffJpeg(const uint8_t* data, size_t size) {
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+    if (page != 0) {
+        error = "JPEG: page " + std::to_string(page) + " does not exist (the file has 1 page)";
+        return false;
+    }
+    if (!sniffJpeg(data, size)) {
+        error = size == 0 ? "JPEG: the file is empty"
+                          : "JPEG: not a JPEG file (no start-of-image marker)";
+        return false;
+    }
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onError;
+    err.mgr.emit_message = onMessage;
+    err.message[0] = '\0';
+    err.truncated = false;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = onProgress;
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
+
+    bool ok = false;
+    JpegHeader h;
+    if (!readHeader(cinfo, err, data, size, h)) {
+        error = std::string("JPEG: ") + err.message;
+    } else if (cinfo.num_components != 1 && cinfo.num_components != 3 &&
+               cinfo.num_components != 4) {
+        error = "JPEG: unsupported number of colour components";
+    } else if (!out.create(h.width, h.height, cinfo.out_color_space == JCS_GRAYSCALE ? 8 : 24)) {
+        error = "JPEG: " + out.lastError();
+    } else {
+        try {
+            std::vector<uint8_t> cmykRow(h.cmyk ? static_cast<size_t>(h.width) * 4 : 0);
+            ok = readPixels(cinfo, err, h, cmykRow.data(), out);
+            if (!ok)
+                error = std::string("JPEG: ") + err.message;
+        } catch (const std::bad_alloc&) {
+            error = "JPEG: out of memory";
+        }
+    }
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok) {
+        out.destroy();
+        return false;
+    }
+    if (h.xDpi > 0 && h.yDpi > 0) {
+        out.setXDpi(h.xDpi);
+        out.setYDpi(h.yDpi);
+    }
+    out.setNumFrames(1);
+    return true;
+}
+
+// The encoder's output: one growing malloc'd buffer that is valid (or null) whatever
+// happens, so it can always be freed once after the library is done.
+struct MemoryDestination {
+    jpeg_destination_mgr mgr{};
+    unsigned char* buffer = nullptr;
+    size_t capacity = 0;
+    size_t used = 0;
+
+    MemoryDestination() {
+        mgr.init_destination = init;
+        mgr.empty_output_buffer = grow;
+        mgr.term_destination = term;
+    }
+    static MemoryDestination& of(j_compress_ptr cinfo) {
+        return *reinterpret_cast<MemoryDestination*>(cinfo->dest);
+    }
+    static void init(j_compress_ptr cinfo) {
+        MemoryDestination& d = of(cinfo);
+        d.capacity = 65536;
+        d.buffer = static_cast<unsigned char*>(std::malloc(d.capacity));
+        if (!d.buffer)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        d.mgr.next_output_byte = d.buffer;
+        d.mgr.free_in_buffer = d.capacity;
+    }
+    // Called when the buffer is full (free_in_buffer is 0): doubles it.
+    static boolean grow(j_compress_ptr cinfo) {
+        MemoryDestination& d = of(cinfo);
+        auto* bigger = static_cast<unsigned char*>(std::realloc(d.buffer, 2 * d.capacity));
+        if (!bigger)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        d.buffer = bigger;
+        d.mgr.next_output_byte = d.buffer + d.capacity;
+        d.mgr.free_in_buffer = d.capacity;
+        d.capacity *= 2;
+        return TRUE;
+    }
+    static void term(j_compress_ptr cinfo) {
+        MemoryDestination& d = of(cinfo);
+        d.used = d.capacity - d.mgr.free_in_buffer;
+    }
+};
+
+bool isGreyPalette(const Image& img) {
+    for (int i = 0; i < img.numColors(); ++i) {
+        const RgbQuad c = img.paletteColor(i);
+        if (c.red != c.green || c.green != c.blue)
+            return false;
+    }
+    return true;
+}
+
+bool writeJpeg(jpeg_compress_struct& cinfo, JpegError& err, const Image& img, bool grey,
+               uint8_t* rowBuffer, MemoryDestination& dest) {
+    if (setjmp(err.jump))
+        return false;
+    cinfo.dest = &dest.mgr;
+    cinfo.image_width = img.width();
+    cinfo.image_height = img.height();
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, std::max(img.jpegQuality(), 1), TRUE);
+    const uint32_t options = img.codecOption(IMAGE_TYPE_JPG);
+    if (options & kOptimize)
+        cinfo.optimize_coding = TRUE;
+    if (options & kProgressive)
+        jpeg_simple_progression(&cinfo);
+    cinfo.density_unit = 1;
+    cinfo.X_density = static_cast<UINT16>(std::clamp(img.xDpi(), 1, 65535));
+    cinfo.Y_density = static_cast<UINT16>(std::clamp(img.yDpi(), 1, 65535));
+    jpeg_start_compress(&cinfo, TRUE);
+    const uint32_t w = img.width();
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint32_t y = img.height() - 1 - cinfo.next_scanline;
+        JSAMPROW row;
+        if (img.bpp() == 24) {
+            row = const_cast<JSAMPROW>(img.row(y));
+        } else {
+            for (uint32_t x = 0; x < w; ++x) {
+                const RgbQuad c = img.paletteColor(img.pixelIndex(x, y));
+                if (grey) {
+                    rowBuffer[x] = c.red;
+                } else {
+                    rowBuffer[3 * x] = c.blue;
+                    rowBuffer[3 * x + 1] = c.green;
+                    rowBuffer[3 * x + 2] = c.red;
+                }
+            }
+            row = rowBuffer;
+        }
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
+                std::vector<uint8_t>& out, std::string& error) {
+    const Image& img = *pages.front();
+    const bool grey = img.bpp() != 24 && isGreyPalette(img);
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onError;
+    err.message[0] = '\0';
+    err.truncated = false;
+    jpeg_create_compress(&cinfo);
+    MemoryDestination dest;
+    bool ok = false;
+    try {
+        std::vector<uint8_t> rowBuffer(img.bpp() == 24 ? 0 : static_cast<size_t>(img.width()) * 3);
+        ok = writeJpeg(cinfo, err, img, grey, rowBuffer.data(), dest);
+        if (ok)
+            out.assign(dest.buffer, dest.buffer + dest.used);
+        else
+            error = std::string("JPEG: ") + err.message;
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        error = "JPEG: out of memory";
+    }
+    jpeg_destroy_compress(&cinfo);
+    std::free(dest.buffer);
+    return ok;
+}
+
+}  // namespace
+
+Codec jpegCodec() {
+    return {IMAGE_TYPE_JPG, "JPEG", sniffJpeg, decodeJpeg, encodeJpeg, false};
+}
+
+}  // namespace kit::codecs
