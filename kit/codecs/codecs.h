@@ -7,5 +7,11 @@ namespace kit::codecs {
 
 // Each format file defines one function returning its entry, e.g. Codec pngCodec();
 // and registry.cpp lists it.
+Codec pcxCodec();
+Codec pgxCodec();
+Codec pnmCodec();
+Codec rasCodec();
+Codec tgaCodec();
+Codec wbmpCodec();
 
 }  // namespace kit::codecs
