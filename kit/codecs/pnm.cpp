@@ -132,9 +132,9 @@ std::string readHeader(ByteReader& r, Header& h) {
             return problem;
     } else {
         if (!text.number(h.width) || !text.number(h.height))
-            return "truncated header";
+            return "truncated or bad header";
         if (h.kind != 1 && h.kind != 4 && !text.number(h.maxval))
-            return "truncated header";
+            return "truncated or bad header";
         h.channels = (h.kind == 3 || h.kind == 6) ? 3 : 1;
     }
     if (h.maxval == 0 || h.maxval > 65535)
