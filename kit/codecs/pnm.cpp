@@ -152,16 +152,9 @@ bool pnmSniff(const uint8_t* data, size_t size) {
            (isSpace(data[2]) || data[2] == '#');
 }
 
-// Reads one sample of 0..maxval, in text or binary form.
-bool readSample(ByteReader& r, Text& text, const Header& h, uint32_t& value) {
-    if (h.ascii())
-        return h.kind == 1 ? text.bit(value) : text.number(value);
-    if (h.sampleBytes() == 1) {
-        value = r.u8();
-    } else {
-        value = r.u16be();
-    }
-    return !r.failed();
+// Reads one text sample of 0..maxval (P1: a single digit).
+bool readSample(Text& text, const Header& h, uint32_t& value) {
+    return h.kind == 1 ? text.bit(value) : text.number(value);
 }
 
 bool pnmDecode(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
@@ -205,12 +198,22 @@ bool pnmDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
             continue;
         }
         uint8_t* alpha = withAlpha ? alphaRowFromTop(out, y) : nullptr;
+        // Binary rows are taken whole; text samples are parsed one by one.
+        const size_t rowSamples = size_t{h.width} * h.channels;
+        const uint8_t* binary = h.ascii() ? nullptr : r.take(rowSamples * h.sampleBytes());
+        if (!h.ascii() && !binary)
+            return fail(error, kName, "truncated pixel data");
         for (uint32_t x = 0; x < h.width; ++x) {
             uint32_t s[4] = {0, 0, 0, 0};
-            for (uint32_t c = 0; c < h.channels; ++c)
-                if (!readSample(r, text, h, s[c]))
+            for (uint32_t c = 0; c < h.channels; ++c) {
+                const size_t i = size_t{x} * h.channels + c;
+                if (binary)
+                    s[c] =
+                        h.sampleBytes() == 1 ? binary[i] : (binary[2 * i] << 8) | binary[2 * i + 1];
+                else if (!readSample(text, h, s[c]))
                     return fail(error, kName,
                                 "truncated or bad pixel data at row " + std::to_string(y));
+            }
             if (bitmap) {
                 if (s[0] == 0)
                     row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
