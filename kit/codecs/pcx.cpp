@@ -272,7 +272,7 @@ void encodeLine(const uint8_t* line, size_t count, ByteWriter& wr) {
 }
 
 bool pcxEncode(const std::vector<const Image*>& pages, const std::string&,
-               std::vector<uint8_t>& out, std::string&) {
+               std::vector<uint8_t>& out, std::string& error) {
     const Image& image = *pages[0];
     const int depth = image.bpp();
     const uint32_t w = image.width();
@@ -280,6 +280,8 @@ bool pcxEncode(const std::vector<const Image*>& pages, const std::string&,
     const uint8_t bitsPerPlane = depth == 4 ? 1 : static_cast<uint8_t>(depth == 24 ? 8 : depth);
     const uint8_t planes = depth == 4 ? 4 : (depth == 24 ? 3 : 1);
     const size_t bytesPerLine = ((size_t{w} * bitsPerPlane + 15) / 16) * 2;  // even
+    if (bytesPerLine > 0xFFFF)
+        return fail(error, kName, "a line of " + std::to_string(w) + " pixels is too long for PCX");
 
     ByteWriter wr(out);
     wr.u8(0x0A);

@@ -15,8 +15,10 @@ namespace {
 constexpr const char* kName = "Sun raster";
 constexpr uint32_t kMagic = 0x59A66A95;
 constexpr size_t kHeaderSize = 32;
-constexpr uint32_t kTypeOld = 0, kTypeStandard = 1, kTypeByteEncoded = 2, kTypeRgb = 3;
-constexpr uint32_t kMapNone = 0, kMapRgb = 1, kMapRaw = 2;
+// Raster types 0 (old) and 1 (standard) are raw BGR; 2 is byte-encoded; 3 is raw RGB.
+constexpr uint32_t kTypeByteEncoded = 2, kTypeRgb = 3;
+// Colour map types: 0 none, 1 planar RGB, 2 raw (skipped).
+constexpr uint32_t kMapRgb = 1, kMapRaw = 2;
 constexpr uint8_t kEscape = 0x80;
 
 struct Header {

@@ -225,3 +225,17 @@ TEST(PcxCodec, WritesDpiAndAFourPlaneSixteenColourFile) {
     EXPECT_EQ(back.yDpi(), 240);
     ExpectSamePixels(image, back, false);
 }
+
+TEST(PcxCodec, RefusesToWriteLinesLongerThanItsHeaderCounts) {
+    // 65535 bytes a plane, padded to an even 65536, do not fit the 16-bit line length.
+    Image wide;
+    ASSERT_TRUE(wide.create(65535, 1, 8));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(encode({&wide}, IMAGE_TYPE_PCX, "pcx", bytes, error));
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    Image narrower;
+    ASSERT_TRUE(narrower.create(65534, 1, 8));
+    EXPECT_TRUE(encode({&narrower}, IMAGE_TYPE_PCX, "pcx", bytes, error)) << error;
+    EXPECT_EQ(Decode(bytes, IMAGE_TYPE_PCX).width(), 65534u);
+}

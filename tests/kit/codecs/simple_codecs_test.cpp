@@ -61,6 +61,7 @@ TEST(SimpleCodecs, ReadImageMagickFilesWithItsPixels) {
         {"MONO", "e.ras", IMAGE_TYPE_RAS, 1, false},
         {kRoseWithAlpha, "f.ras", IMAGE_TYPE_RAS, 24, true},
         {"rose: -type grayscale", "a.pgx", IMAGE_TYPE_PGX, 8, false},
+        {"rose: -type grayscale -depth 16", "b.pgx", IMAGE_TYPE_PGX, 8, false, 1},
     };
     for (const WrittenByImageMagick& c : cases) {
         const std::string path = dir.file(c.file);
