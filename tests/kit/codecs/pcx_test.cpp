@@ -152,7 +152,7 @@ TEST(PcxCodec, ReadsEveryPlaneLayout) {
         {"1 bit in 3 planes, raw", 1, 3, 0, 0, Map::Colours, false, 4},
         {"1 bit in 2 planes", 1, 2, 1, 0, Map::Colours, false, 4},
         {"2 bits", 2, 1, 1, 0, Map::Colours, false, 4},
-        {"4 bits", 4, 1, 1, 2, Map::Colours, false, 4},
+        {"4 bits, odd line length", 4, 1, 1, 1, Map::Colours, false, 4},
         {"8 bits, trailing palette", 8, 1, 1, 0, Map::Colours, true, 8},
         {"8 bits, no trailing palette: grey", 8, 1, 0, 0, Map::Colours, false, 8},
         {"8 bits in 3 planes, padded lines", 8, 3, 1, 2, Map::Colours, false, 24},
