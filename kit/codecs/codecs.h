@@ -15,5 +15,11 @@ Codec jp2Codec();
 Codec jpcCodec();
 Codec mngCodec();
 Codec wmfCodec();
+Codec pcxCodec();
+Codec pgxCodec();
+Codec pnmCodec();
+Codec rasCodec();
+Codec tgaCodec();
+Codec wbmpCodec();
 
 }  // namespace kit::codecs

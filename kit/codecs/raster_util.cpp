@@ -1,0 +1,42 @@
+// Helpers shared by the hand-written raster codecs.
+#include "kit/codecs/raster_util.h"
+
+#include <limits>
+
+namespace kit::codecs {
+
+bool checkSinglePage(int page, const char* format, std::string& error) {
+    if (page == 0)
+        return true;
+    return fail(error, format,
+                "page " + std::to_string(page) + " does not exist (the file has 1 page)");
+}
+
+bool createImage(Image& out, uint64_t width, uint64_t height, int bpp, const char* format,
+                 std::string& error) {
+    constexpr uint64_t kClamp = std::numeric_limits<uint32_t>::max();
+    if (width > kClamp || height > kClamp)
+        return fail(error, format,
+                    "image too large: " + std::to_string(width) + "x" + std::to_string(height) +
+                        " exceeds the limit of " + std::to_string(kMaxDimension) +
+                        " pixels a side");
+    if (!out.create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bpp))
+        return fail(error, format, out.lastError());
+    return true;
+}
+
+bool fail(std::string& error, const char* format, const std::string& text) {
+    error = std::string(format) + ": " + text;
+    return false;
+}
+
+bool paletteIsGrey(const Image& image) {
+    if (image.numColors() == 0)
+        return false;
+    for (const RgbQuad& c : image.palette())
+        if (c.red != c.green || c.green != c.blue)
+            return false;
+    return true;
+}
+
+}  // namespace kit::codecs

@@ -1,0 +1,52 @@
+// Small helpers shared by the hand-written raster codecs (TGA, PCX, WBMP, PNM, PGX,
+// Sun raster): the single-page check, image creation with an error text, sample
+// scaling, luminance, palette test, and the mapping of top-down file rows to image rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/image.h"
+
+namespace kit::codecs {
+
+// Fails with "<format>: page N does not exist (the file has 1 page)" for any page but 0.
+bool checkSinglePage(int page, const char* format, std::string& error);
+
+// out.create() with extents taken as 64-bit values, so that absurd header values are
+// refused by name instead of wrapping; on failure error is "<format>: <reason>".
+bool createImage(Image& out, uint64_t width, uint64_t height, int bpp, const char* format,
+                 std::string& error);
+
+// Sets error to "<format>: <text>" and returns false, for one-line failure returns.
+bool fail(std::string& error, const char* format, const std::string& text);
+
+// A sample of 0..maxval scaled to 0..255, rounded to nearest; values above maxval give 255.
+inline uint8_t scaleTo8(uint32_t value, uint32_t maxval) {
+    if (maxval == 0 || value >= maxval)
+        return 255;
+    if (maxval == 255)
+        return static_cast<uint8_t>(value);
+    return static_cast<uint8_t>((static_cast<uint64_t>(value) * 255 + maxval / 2) / maxval);
+}
+
+// Luminance 0..255 with the ITU-R BT.601 weights (299, 587, 114 per mille), rounded.
+inline uint8_t luminance(uint8_t red, uint8_t green, uint8_t blue) {
+    return static_cast<uint8_t>((red * 299u + green * 587u + blue * 114u + 500u) / 1000u);
+}
+inline uint8_t luminance(RgbQuad c) {
+    return luminance(c.red, c.green, c.blue);
+}
+
+// True when every palette entry is a grey (red, green and blue equal); false at 24 bits.
+bool paletteIsGrey(const Image& image);
+
+// The image row of file row r when the file stores its rows top first.
+inline uint8_t* rowFromTop(Image& image, uint32_t r) {
+    return image.mutableRow(image.height() - 1 - r);
+}
+inline uint8_t* alphaRowFromTop(Image& image, uint32_t r) {
+    return image.mutableAlphaRow(image.height() - 1 - r);
+}
+
+}  // namespace kit::codecs
