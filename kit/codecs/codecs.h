@@ -7,5 +7,7 @@ namespace kit::codecs {
 
 // Each format file defines one function returning its entry, e.g. Codec pngCodec();
 // and registry.cpp lists it.
+Codec tiffCodec();
+Codec gifCodec();
 
 }  // namespace kit::codecs

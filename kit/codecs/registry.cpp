@@ -8,6 +8,8 @@ const std::vector<Codec>& allCodecs() {
     // Order matters for recognition by content: the first sniffer that matches wins,
     // so formats with strong signatures come before weak ones.
     static const std::vector<Codec> codecs = {
+        tiffCodec(),
+        gifCodec(),
     };
     return codecs;
 }
