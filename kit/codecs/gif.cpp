@@ -31,8 +31,9 @@ struct Reader {
 
 int readBytes(GifFileType* gif, GifByteType* buffer, int count) {
     auto* r = static_cast<Reader*>(gif->UserData);
-    if (count <= 0) return 0;
-    const size_t n = std::min(static_cast<size_t>(count), r->size - r->pos);
+    const size_t n = count > 0 ? std::min(static_cast<size_t>(count), r->size - r->pos) : 0;
+    if (n == 0)
+        return 0;
     std::memcpy(buffer, r->data + r->pos, n);
     r->pos += n;
     return static_cast<int>(n);
@@ -45,7 +46,8 @@ public:
     }
     ~GifHandle() {
         int ignored = 0;
-        if (gif_) DGifCloseFile(gif_, &ignored);
+        if (gif_)
+            DGifCloseFile(gif_, &ignored);
     }
     GifHandle(const GifHandle&) = delete;
     GifHandle& operator=(const GifHandle&) = delete;
@@ -69,12 +71,15 @@ private:
 class Tables {
 public:
     uint32_t idOf(const ColorMapObject& map) {
-        std::string key(reinterpret_cast<const char*>(map.Colors), static_cast<size_t>(map.ColorCount) * 3);
+        std::string key(reinterpret_cast<const char*>(map.Colors),
+                        static_cast<size_t>(map.ColorCount) * 3);
         const auto found = ids_.find(key);
-        if (found != ids_.end()) return found->second;
+        if (found != ids_.end())
+            return found->second;
         std::vector<RgbQuad> entries;
         for (int i = 0; i < map.ColorCount; ++i)
-            entries.push_back(RgbQuad{map.Colors[i].Blue, map.Colors[i].Green, map.Colors[i].Red, 0});
+            entries.push_back(
+                RgbQuad{map.Colors[i].Blue, map.Colors[i].Green, map.Colors[i].Red, 0});
         const uint32_t id = static_cast<uint32_t>(list_.size());
         list_.push_back(std::move(entries));
         ids_.emplace(std::move(key), id);
@@ -104,7 +109,9 @@ struct Canvas {
     std::vector<uint32_t> pixels;
 
     Rect clip(const GifImageDesc& d) const {
-        auto at = [](int64_t v, uint32_t limit) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, limit)); };
+        auto at = [](int64_t v, uint32_t limit) {
+            return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, limit));
+        };
         return Rect{at(d.Left, width), at(d.Top, height), at(int64_t{d.Left} + d.Width, width),
                     at(int64_t{d.Top} + d.Height, height)};
     }
@@ -115,13 +122,15 @@ struct Canvas {
     std::vector<uint32_t> save(const Rect& r) const {
         std::vector<uint32_t> out;
         for (uint32_t y = r.y0; y < r.y1; ++y)
-            out.insert(out.end(), &pixels[size_t{y} * width + r.x0], &pixels[size_t{y} * width + r.x1]);
+            out.insert(out.end(), &pixels[size_t{y} * width + r.x0],
+                       &pixels[size_t{y} * width + r.x1]);
         return out;
     }
     void restore(const Rect& r, const std::vector<uint32_t>& saved) {
         size_t k = 0;
         for (uint32_t y = r.y0; y < r.y1; ++y)
-            for (uint32_t x = r.x0; x < r.x1; ++x) pixels[size_t{y} * width + x] = saved[k++];
+            for (uint32_t x = r.x0; x < r.x1; ++x)
+                pixels[size_t{y} * width + x] = saved[k++];
     }
 };
 
@@ -130,19 +139,21 @@ std::vector<uint32_t> lineOrder(uint32_t height, bool interlaced) {
     std::vector<uint32_t> rows;
     rows.reserve(height);
     if (!interlaced) {
-        for (uint32_t y = 0; y < height; ++y) rows.push_back(y);
+        for (uint32_t y = 0; y < height; ++y)
+            rows.push_back(y);
         return rows;
     }
     const uint32_t start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
-        for (uint32_t y = start[pass]; y < height; y += step[pass]) rows.push_back(y);
+        for (uint32_t y = start[pass]; y < height; y += step[pass])
+            rows.push_back(y);
     return rows;
 }
 
 std::string tooLarge(uint64_t w, uint64_t h) {
-    return "GIF: image too large: " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the limit of " +
-           std::to_string(kMaxDimension) + " pixels a side and " + std::to_string(kMaxPixelCount) +
-           " pixels in all";
+    return "GIF: image too large: " + std::to_string(w) + "x" + std::to_string(h) +
+           " exceeds the limit of " + std::to_string(kMaxDimension) + " pixels a side and " +
+           std::to_string(kMaxPixelCount) + " pixels in all";
 }
 
 // Turns the composed canvas into the page: a palette image on the shown frame's colour
@@ -152,7 +163,8 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
                Image& out, std::string& error) {
     std::vector<RgbQuad> pal = tables.table(targetId);
     std::vector<bool> used(256, false);
-    std::unordered_map<uint32_t, int> indexOf;  // colour (0x00RRGGBB) -> palette index, for other tables
+    std::unordered_map<uint32_t, int>
+        indexOf;  // colour (0x00RRGGBB) -> palette index, for other tables
     for (size_t i = 0; i < pal.size(); ++i)
         if (static_cast<int>(i) != declaredTrans)
             indexOf.emplace(RgbQuadToRgb(pal[i]), static_cast<int>(i));
@@ -178,10 +190,12 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
     }
     int trans = -1;
     if (fits && (clear || declaredTrans >= 0)) {
-        if (declaredTrans >= 0 && declaredTrans < static_cast<int>(pal.size()) && !used[declaredTrans])
+        if (declaredTrans >= 0 && declaredTrans < static_cast<int>(pal.size()) &&
+            !used[declaredTrans])
             trans = declaredTrans;
         for (size_t i = 0; clear && trans < 0 && i < pal.size(); ++i)
-            if (!used[i]) trans = static_cast<int>(i);
+            if (!used[i])
+                trans = static_cast<int>(i);
         if (clear && trans < 0) {
             if (pal.size() < 256) {
                 trans = static_cast<int>(pal.size());
@@ -206,14 +220,16 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
                 dst[3 * x] = c.blue;
                 dst[3 * x + 1] = c.green;
                 dst[3 * x + 2] = c.red;
-                if (alpha) alpha[x] = v == kClear ? 0 : 255;
+                if (alpha)
+                    alpha[x] = v == kClear ? 0 : 255;
             }
         }
         return true;
     }
     size_t needed = std::max<size_t>(pal.size(), 2);
     for (size_t i = needed; i < 256; ++i)
-        if (used[i]) needed = i + 1;
+        if (used[i])
+            needed = i + 1;
     const int bpp = needed <= 2 ? 1 : needed <= 16 ? 4 : 8;
     if (!out.create(w, h, bpp)) {
         error = "GIF: " + out.lastError();
@@ -265,32 +281,40 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
         const bool done = frames > page;  // after the page is composed, only frames are counted
         GifRecordType record;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
-            if (done) break;  // a damaged tail does not spoil the frames before it
+            if (done)
+                break;  // a damaged tail does not spoil the frames before it
             error = handle.error("cannot read the file");
             return false;
         }
-        if (record == TERMINATE_RECORD_TYPE) break;
+        if (record == TERMINATE_RECORD_TYPE)
+            break;
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
             if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
-                if (done) break;
+                if (done)
+                    break;
                 error = handle.error("cannot read an extension");
                 return false;
             }
             if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] == 4)
                 DGifExtensionToGCB(ext[0], ext + 1, &gcb);
             bool ok = true;
-            while (ok && ext) ok = DGifGetExtensionNext(gif, &ext) != GIF_ERROR;
-            if (ok) continue;
-            if (done) break;
+            while (ok && ext)
+                ok = DGifGetExtensionNext(gif, &ext) != GIF_ERROR;
+            if (ok)
+                continue;
+            if (done)
+                break;
             error = handle.error("cannot read an extension");
             return false;
         }
-        if (record != IMAGE_DESC_RECORD_TYPE) continue;
+        if (record != IMAGE_DESC_RECORD_TYPE)
+            continue;
 
         if (DGifGetImageDesc(gif) == GIF_ERROR) {
-            if (done) break;
+            if (done)
+                break;
             error = handle.error("cannot read frame " + std::to_string(frames));
             return false;
         }
@@ -302,9 +326,11 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
             int codeSize = 0;
             GifByteType* block = nullptr;
             bool ok = DGifGetCode(gif, &codeSize, &block) != GIF_ERROR;
-            while (ok && block) ok = DGifGetCodeNext(gif, &block) != GIF_ERROR;
+            while (ok && block)
+                ok = DGifGetCodeNext(gif, &block) != GIF_ERROR;
             if (!ok) {
-                if (done) break;
+                if (done)
+                    break;
                 error = handle.error("cannot read frame " + std::to_string(frames));
                 return false;
             }
@@ -345,7 +371,12 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
         else if (prevDisposal == DISPOSE_PREVIOUS)
             canvas.restore(prevRect, saved);
         const Rect rect = canvas.clip(desc);
-        if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas.save(rect);
+        // Nothing precedes the first frame, so restoring what was there before it keeps it
+        // (as ImageMagick's coalescing does).
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS && frames == 0)
+            gcb.DisposalMode = DISPOSE_DO_NOT;
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS)
+            saved = canvas.save(rect);
 
         const int trans = gcb.TransparentColor;
         std::vector<GifByteType> line(static_cast<size_t>(frameW));
@@ -356,11 +387,13 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
                 return false;
             }
             const int64_t y = int64_t{desc.Top} + row;
-            if (y < rect.y0 || y >= rect.y1) continue;
+            if (y < rect.y0 || y >= rect.y1)
+                continue;
             uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
             for (uint32_t x = rect.x0; x < rect.x1; ++x) {
                 const GifByteType index = line[static_cast<size_t>(int64_t{x} - desc.Left)];
-                if (index != trans) dst[x] = id << 8 | index;
+                if (index != trans)
+                    dst[x] = id << 8 | index;
             }
         }
         prevDisposal = gcb.DisposalMode;
@@ -375,21 +408,24 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
         return false;
     }
     if (page >= frames) {
-        error = "GIF: page " + std::to_string(page) + " does not exist: the file has " + std::to_string(frames) +
-                (frames == 1 ? " page" : " pages");
+        error = "GIF: page " + std::to_string(page) + " does not exist: the file has " +
+                std::to_string(frames) + (frames == 1 ? " page" : " pages");
         return false;
     }
     if (canvas.pixels.empty()) {
         error = "GIF: frame " + std::to_string(page) + " has no pixels";
         return false;
     }
-    if (!buildPage(canvas, tables, targetId, targetTrans, out, error)) return false;
+    if (!buildPage(canvas, tables, targetId, targetTrans, out, error))
+        return false;
     out.setNumFrames(frames);
     return true;
 }
 
 }  // namespace
 
-Codec gifCodec() { return {IMAGE_TYPE_GIF, "GIF", sniffGif, decodeGif, nullptr, false}; }
+Codec gifCodec() {
+    return {IMAGE_TYPE_GIF, "GIF", sniffGif, decodeGif, nullptr, false};
+}
 
 }  // namespace kit::codecs

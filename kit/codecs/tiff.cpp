@@ -1,6 +1,8 @@
 // TIFF decoding: every directory is a page. Palette, grey, RGB(A) and CMYK pages in strips
 // or tiles are read sample by sample, keeping palettes and depths; other layouts go
 // through libtiff's RGBA reader.
+#include "kit/codecs/tiff.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "kit/codecs/codecs.h"
-#include "kit/codecs/tiff.h"
 #include "kit/codecs/tiff_io.h"
 #include "kit/image_types.h"
 
@@ -22,7 +23,8 @@ namespace {
 constexpr uint64_t kMaxBandBytes = uint64_t{256} << 20;
 
 bool sniffTiff(const uint8_t* d, size_t n) {
-    if (n < 4) return false;
+    if (n < 4)
+        return false;
     const bool intel = d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0;
     const bool motorola = d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43);
     return intel || motorola;
@@ -44,13 +46,16 @@ struct Layout {
 };
 
 uint8_t scaleTo8(uint32_t v, int bps) {
-    if (bps == 8) return static_cast<uint8_t>(v);
-    if (bps == 16) return static_cast<uint8_t>(v / 257);  // the exact v * 255 / 65535, rounded down
+    if (bps == 8)
+        return static_cast<uint8_t>(v);
+    if (bps == 16)
+        return static_cast<uint8_t>(v / 257);  // the exact v * 255 / 65535, rounded down
     return static_cast<uint8_t>(v * 255 / ((1u << bps) - 1));
 }
 
 uint8_t unpremultiply(uint8_t c, uint8_t a) {
-    if (a == 0) return 0;
+    if (a == 0)
+        return 0;
     return static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2u) / a));
 }
 
@@ -64,9 +69,12 @@ bool directLayout(TIFF* tif, Layout& lay) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &lay.orientation);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &lay.photometric)) return false;
-    if (compression == COMPRESSION_OJPEG) return false;
-    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID) return false;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &lay.photometric))
+        return false;
+    if (compression == COMPRESSION_OJPEG)
+        return false;
+    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID)
+        return false;
     if (lay.photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
         // libjpeg converts to RGB for us.
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -75,31 +83,36 @@ bool directLayout(TIFF* tif, Layout& lay) {
     const bool lowBits = lay.bps == 1 || lay.bps == 2 || lay.bps == 4;
     switch (lay.photometric) {
         case PHOTOMETRIC_PALETTE:
-            if (!lowBits && lay.bps != 8) return false;
+            if (!lowBits && lay.bps != 8)
+                return false;
             lay.colorSamples = 1;
             lay.outBpp = lay.bps == 1 ? 1 : lay.bps == 8 ? 8 : 4;
             break;
         case PHOTOMETRIC_MINISBLACK:
         case PHOTOMETRIC_MINISWHITE:
-            if (!lowBits && lay.bps != 8 && lay.bps != 16) return false;
+            if (!lowBits && lay.bps != 8 && lay.bps != 16)
+                return false;
             lay.colorSamples = 1;
             lay.outBpp = lay.bps == 1 ? 1 : lowBits ? 4 : 8;
             break;
         case PHOTOMETRIC_RGB:
-            if (lay.bps != 8 && lay.bps != 16) return false;
+            if (lay.bps != 8 && lay.bps != 16)
+                return false;
             lay.colorSamples = 3;
             break;
         case PHOTOMETRIC_SEPARATED: {
             uint16_t inkSet = INKSET_CMYK;
             TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
-            if (inkSet != INKSET_CMYK || (lay.bps != 8 && lay.bps != 16)) return false;
+            if (inkSet != INKSET_CMYK || (lay.bps != 8 && lay.bps != 16))
+                return false;
             lay.colorSamples = 4;
             break;
         }
         default:
             return false;
     }
-    if (lay.spp < lay.colorSamples) return false;
+    if (lay.spp < lay.colorSamples)
+        return false;
 
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
@@ -110,18 +123,21 @@ bool directLayout(TIFF* tif, Layout& lay) {
             lay.alphaSample = lay.colorSamples;
             lay.associated = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
         } else if (extraCount == 0 && lay.photometric == PHOTOMETRIC_RGB && lay.spp == 4) {
-            lay.alphaSample = 3;  // RGB plus an undeclared fourth sample: alpha, as libtiff reads it
+            lay.alphaSample =
+                3;  // RGB plus an undeclared fourth sample: alpha, as libtiff reads it
             lay.associated = true;
         }
     }
-    if (lay.photometric == PHOTOMETRIC_PALETTE) lay.associated = false;
+    if (lay.photometric == PHOTOMETRIC_PALETTE)
+        lay.associated = false;
     return true;
 }
 
 // Spreads count packed samples of bps bits into dst, step values apart.
 void unpack(const uint8_t* src, size_t count, int bps, uint16_t* dst, size_t step) {
     if (bps == 8) {
-        for (size_t i = 0; i < count; ++i) dst[i * step] = src[i];
+        for (size_t i = 0; i < count; ++i)
+            dst[i * step] = src[i];
     } else if (bps == 16) {
         for (size_t i = 0; i < count; ++i) {
             uint16_t v;
@@ -147,7 +163,8 @@ void storeRow(const Layout& lay, const uint16_t* s, uint32_t y, Image& out) {
     for (uint32_t x = 0; x < lay.width; ++x) {
         const uint16_t* px = s + static_cast<size_t>(x) * lay.spp;
         uint8_t a = 255;
-        if (alpha) alpha[x] = a = scaleTo8(px[lay.alphaSample], lay.bps);
+        if (alpha)
+            alpha[x] = a = scaleTo8(px[lay.alphaSample], lay.bps);
         auto colour = [&](int i) {
             const uint8_t c = scaleTo8(px[i], lay.bps);
             return lay.associated ? unpremultiply(c, a) : c;
@@ -171,13 +188,16 @@ void storeRow(const Layout& lay, const uint16_t* s, uint32_t y, Image& out) {
         }
         uint32_t v = px[0];
         if (lay.photometric != PHOTOMETRIC_PALETTE && lay.bps > 1) {
-            if (white) v = maxValue - v;
-            if (lay.bps == 2) v *= 5;  // 0..3 onto the 16-step grey ramp
+            if (white)
+                v = maxValue - v;
+            if (lay.bps == 2)
+                v *= 5;  // 0..3 onto the 16-step grey ramp
         }
         if (lay.outBpp == 8) {
             uint8_t g = lay.photometric == PHOTOMETRIC_PALETTE ? static_cast<uint8_t>(v)
                                                                : scaleTo8(v, lay.bps);
-            if (lay.associated) g = unpremultiply(g, a);
+            if (lay.associated)
+                g = unpremultiply(g, a);
             dst[x] = g;
         } else if (lay.outBpp == 4) {
             dst[x >> 1] |= static_cast<uint8_t>((v & 15) << ((x & 1) ? 0 : 4));
@@ -199,11 +219,13 @@ bool setPalette(TIFF* tif, const Layout& lay, Image& out, std::string& error) {
         // Some old writers store 8-bit values in the 16-bit colour map.
         bool eightBit = true;
         for (size_t i = 0; i < n; ++i)
-            if (r[i] > 255 || g[i] > 255 || b[i] > 255) eightBit = false;
+            if (r[i] > 255 || g[i] > 255 || b[i] > 255)
+                eightBit = false;
         auto cvt = [eightBit](uint16_t v) {
             return eightBit ? static_cast<uint8_t>(v) : scaleTo8(v, 16);
         };
-        for (size_t i = 0; i < n; ++i) entries.push_back(RgbQuad{cvt(b[i]), cvt(g[i]), cvt(r[i]), 0});
+        for (size_t i = 0; i < n; ++i)
+            entries.push_back(RgbQuad{cvt(b[i]), cvt(g[i]), cvt(r[i]), 0});
         out.setPalette(entries);
     } else if (lay.outBpp == 1) {
         const RgbQuad black{0, 0, 0, 0}, white{255, 255, 255, 0};
@@ -248,7 +270,8 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
         const uint64_t tileBytes = TIFFTileSize64(tif);
         const uint64_t tileRow = TIFFTileRowSize64(tif);
         const uint32_t bandRows = std::min(th, lay.height);
-        if (!checkedSize(tileBytes, error) || !checkedSize(uint64_t{bandRows} * rowSamples * 2, error))
+        if (!checkedSize(tileBytes, error) ||
+            !checkedSize(uint64_t{bandRows} * rowSamples * 2, error))
             return false;
         std::vector<uint8_t> tile(tileBytes);
         std::vector<uint16_t> band(bandRows * rowSamples);
@@ -259,11 +282,13 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
                 const uint32_t cols = std::min(tw, lay.width - x0);
                 for (int p = 0; p < (separate ? planesUsed : 1); ++p) {
                     const ttile_t index = TIFFComputeTile(tif, x0, y0, 0, static_cast<uint16_t>(p));
-                    if (TIFFReadEncodedTile(tif, index, tile.data(), static_cast<tmsize_t>(tileBytes)) < 0)
+                    if (TIFFReadEncodedTile(tif, index, tile.data(),
+                                            static_cast<tmsize_t>(tileBytes)) < 0)
                         return failed("tile", index);
                     for (uint32_t i = 0; i < rows; ++i) {
                         const uint8_t* src = tile.data() + i * tileRow;
-                        uint16_t* dst = band.data() + i * rowSamples + static_cast<size_t>(x0) * lay.spp;
+                        uint16_t* dst =
+                            band.data() + i * rowSamples + static_cast<size_t>(x0) * lay.spp;
                         if (separate)
                             unpack(src, cols, lay.bps, dst + p, lay.spp);
                         else
@@ -271,7 +296,8 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
                     }
                 }
             }
-            for (uint32_t i = 0; i < rows; ++i) storeRow(lay, band.data() + i * rowSamples, y0 + i, out);
+            for (uint32_t i = 0; i < rows; ++i)
+                storeRow(lay, band.data() + i * rowSamples, y0 + i, out);
         }
         return true;
     }
@@ -279,14 +305,16 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
     const uint64_t lineBytes = TIFFScanlineSize64(tif);
     std::vector<uint16_t> samples(rowSamples);
     if (!separate) {
-        if (!checkedSize(lineBytes, error)) return false;
+        if (!checkedSize(lineBytes, error))
+            return false;
         if (lineBytes * 8 < rowSamples * lay.bps) {
             error = "TIFF: rows shorter than their samples";
             return false;
         }
         std::vector<uint8_t> line(lineBytes);
         for (uint32_t y = 0; y < lay.height; ++y) {
-            if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return failed("row", y);
+            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+                return failed("row", y);
             unpack(line.data(), rowSamples, lay.bps, samples.data(), 1);
             storeRow(lay, samples.data(), y, out);
         }
@@ -297,19 +325,23 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, lay.height);
     const uint64_t planeBytes = uint64_t{rowsPerStrip} * lineBytes;
-    if (!checkedSize(planeBytes * static_cast<uint64_t>(planesUsed), error)) return false;
-    std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(planesUsed), std::vector<uint8_t>(planeBytes));
+    if (!checkedSize(planeBytes * static_cast<uint64_t>(planesUsed), error))
+        return false;
+    std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(planesUsed),
+                                             std::vector<uint8_t>(planeBytes));
     for (uint32_t y0 = 0; y0 < lay.height; y0 += rowsPerStrip) {
         const uint32_t rows = std::min(rowsPerStrip, lay.height - y0);
         for (int p = 0; p < planesUsed; ++p) {
             const tstrip_t strip = TIFFComputeStrip(tif, y0, static_cast<uint16_t>(p));
             std::fill(planes[p].begin(), planes[p].end(), 0);
-            if (TIFFReadEncodedStrip(tif, strip, planes[p].data(), static_cast<tmsize_t>(rows * lineBytes)) < 0)
+            if (TIFFReadEncodedStrip(tif, strip, planes[p].data(),
+                                     static_cast<tmsize_t>(rows * lineBytes)) < 0)
                 return failed("strip", strip);
         }
         for (uint32_t i = 0; i < rows; ++i) {
             for (int p = 0; p < planesUsed; ++p)
-                unpack(planes[p].data() + i * lineBytes, lay.width, lay.bps, samples.data() + p, lay.spp);
+                unpack(planes[p].data() + i * lineBytes, lay.width, lay.bps, samples.data() + p,
+                       lay.spp);
             storeRow(lay, samples.data(), y0 + i, out);
         }
     }
@@ -353,11 +385,14 @@ bool readRgba(TiffHandle& h, uint32_t width, uint32_t height, Image& out, std::s
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t a = static_cast<uint8_t>(TIFFGetA(src[x]));
             // The RGBA reader premultiplies colour by alpha.
-            auto c = [&](uint32_t v) { return alpha ? unpremultiply(static_cast<uint8_t>(v), a) : static_cast<uint8_t>(v); };
+            auto c = [&](uint32_t v) {
+                return alpha ? unpremultiply(static_cast<uint8_t>(v), a) : static_cast<uint8_t>(v);
+            };
             dst[3 * x] = c(TIFFGetB(src[x]));
             dst[3 * x + 1] = c(TIFFGetG(src[x]));
             dst[3 * x + 2] = c(TIFFGetR(src[x]));
-            if (alpha) alpha[x] = a;
+            if (alpha)
+                alpha[x] = a;
         }
     }
     return true;
@@ -369,26 +404,48 @@ Image reorient(const Image& src, uint16_t orientation) {
     const bool transpose = orientation >= ORIENTATION_LEFTTOP;
     Image out = src;
     out.destroy();
-    if (!out.create(transpose ? h : w, transpose ? w : h, src.bpp())) return out;
+    if (!out.create(transpose ? h : w, transpose ? w : h, src.bpp()))
+        return out;
     out.setPalette(src.palette());
     if (transpose) {
         out.setXDpi(src.yDpi());
         out.setYDpi(src.xDpi());
     }
-    if (src.alphaIsValid()) out.alphaCreate();
+    if (src.alphaIsValid())
+        out.alphaCreate();
     const uint32_t oh = out.height();
     for (uint32_t sy = 0; sy < h; ++sy) {      // stored row, from the top
         for (uint32_t sx = 0; sx < w; ++sx) {  // stored column, from the left
-            uint32_t dx = sx, dy = sy;          // shown position, from the top left
+            uint32_t dx = sx, dy = sy;         // shown position, from the top left
             switch (orientation) {
-                case ORIENTATION_TOPRIGHT: dx = w - 1 - sx; break;
-                case ORIENTATION_BOTRIGHT: dx = w - 1 - sx; dy = h - 1 - sy; break;
-                case ORIENTATION_BOTLEFT: dy = h - 1 - sy; break;
-                case ORIENTATION_LEFTTOP: dx = sy; dy = sx; break;
-                case ORIENTATION_RIGHTTOP: dx = h - 1 - sy; dy = sx; break;
-                case ORIENTATION_RIGHTBOT: dx = h - 1 - sy; dy = w - 1 - sx; break;
-                case ORIENTATION_LEFTBOT: dx = sy; dy = w - 1 - sx; break;
-                default: break;
+                case ORIENTATION_TOPRIGHT:
+                    dx = w - 1 - sx;
+                    break;
+                case ORIENTATION_BOTRIGHT:
+                    dx = w - 1 - sx;
+                    dy = h - 1 - sy;
+                    break;
+                case ORIENTATION_BOTLEFT:
+                    dy = h - 1 - sy;
+                    break;
+                case ORIENTATION_LEFTTOP:
+                    dx = sy;
+                    dy = sx;
+                    break;
+                case ORIENTATION_RIGHTTOP:
+                    dx = h - 1 - sy;
+                    dy = sx;
+                    break;
+                case ORIENTATION_RIGHTBOT:
+                    dx = h - 1 - sy;
+                    dy = w - 1 - sx;
+                    break;
+                case ORIENTATION_LEFTBOT:
+                    dx = sy;
+                    dy = w - 1 - sx;
+                    break;
+                default:
+                    break;
             }
             const uint32_t srcY = h - 1 - sy, dstY = oh - 1 - dy;
             if (src.bpp() == 24) {
@@ -397,7 +454,8 @@ Image reorient(const Image& src, uint16_t orientation) {
             } else {
                 out.setPixelIndex(dx, dstY, src.pixelIndex(sx, srcY));
             }
-            if (src.alphaIsValid()) out.setAlphaAt(dx, dstY, src.alphaAt(sx, srcY));
+            if (src.alphaIsValid())
+                out.setAlphaAt(dx, dstY, src.alphaAt(sx, srcY));
         }
     }
     return out;
@@ -408,10 +466,16 @@ void readResolution(TIFF* tif, Image& out) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     const double perInch = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? 2.54 : 0.0;
     float x = 0, y = 0;
-    auto dpi = [perInch](float v) { return static_cast<int>(std::lround(static_cast<double>(v) * perInch)); };
-    auto usable = [perInch](float v) { return perInch > 0 && std::isfinite(v) && v > 0 && v * perInch < 1e6; };
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && usable(x)) out.setXDpi(dpi(x));
-    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) && usable(y)) out.setYDpi(dpi(y));
+    auto dpi = [perInch](float v) {
+        return static_cast<int>(std::lround(static_cast<double>(v) * perInch));
+    };
+    auto usable = [perInch](float v) {
+        return perInch > 0 && std::isfinite(v) && v > 0 && v * perInch < 1e6;
+    };
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && usable(x))
+        out.setXDpi(dpi(x));
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) && usable(y))
+        out.setYDpi(dpi(y));
 }
 
 bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
@@ -443,8 +507,8 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
     }
     // Refuse oversized images before any pixel buffer is made.
     Image probe;
-    if (lay.width == 0 || lay.height == 0 || lay.width > kMaxDimension || lay.height > kMaxDimension ||
-        uint64_t{lay.width} * lay.height > kMaxPixelCount) {
+    if (lay.width == 0 || lay.height == 0 || lay.width > kMaxDimension ||
+        lay.height > kMaxDimension || uint64_t{lay.width} * lay.height > kMaxPixelCount) {
         probe.create(lay.width, lay.height, 24);
         error = "TIFF: " + probe.lastError();
         return false;
@@ -456,7 +520,8 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
             return false;
         }
         readResolution(tif, out);
-        if (!setPalette(tif, lay, out, error) || !readRows(h, lay, out, error)) return false;
+        if (!setPalette(tif, lay, out, error) || !readRows(h, lay, out, error))
+            return false;
         if (lay.orientation > ORIENTATION_TOPLEFT && lay.orientation <= ORIENTATION_LEFTBOT) {
             Image turned = reorient(out, lay.orientation);
             if (!turned.isValid()) {
@@ -466,7 +531,8 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
             out = std::move(turned);
         }
     } else {
-        if (!readRgba(h, lay.width, lay.height, out, error)) return false;
+        if (!readRgba(h, lay.width, lay.height, out, error))
+            return false;
         readResolution(tif, out);
     }
     out.setNumFrames(static_cast<int>(pages));
@@ -475,6 +541,8 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
 
 }  // namespace
 
-Codec tiffCodec() { return {IMAGE_TYPE_TIF, "TIFF", sniffTiff, decodeTiff, encodeTiff, true}; }
+Codec tiffCodec() {
+    return {IMAGE_TYPE_TIF, "TIFF", sniffTiff, decodeTiff, encodeTiff, true};
+}
 
 }  // namespace kit::codecs

@@ -16,7 +16,9 @@ namespace {
 
 bool isBlackWhite(const Image& image, bool whiteFirst) {
     const RgbQuad black{0, 0, 0, 0}, white{255, 255, 255, 0};
-    auto same = [](RgbQuad a, RgbQuad b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+    auto same = [](RgbQuad a, RgbQuad b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
     return same(image.paletteColor(0), whiteFirst ? white : black) &&
            same(image.paletteColor(1), whiteFirst ? black : white);
 }
@@ -28,8 +30,10 @@ bool writePage(TIFF* tif, const Image& image, int pageIndex, int pageCount) {
     const uint16_t spp = bpp == 24 ? (alpha ? 4 : 3) : 1;
     const uint16_t bps = bpp == 24 ? 8 : static_cast<uint16_t>(bpp);
     uint16_t photometric = bpp == 24 ? PHOTOMETRIC_RGB : PHOTOMETRIC_PALETTE;
-    if (bpp == 1 && isBlackWhite(image, false)) photometric = PHOTOMETRIC_MINISBLACK;
-    if (bpp == 1 && isBlackWhite(image, true)) photometric = PHOTOMETRIC_MINISWHITE;
+    if (bpp == 1 && isBlackWhite(image, false))
+        photometric = PHOTOMETRIC_MINISBLACK;
+    if (bpp == 1 && isBlackWhite(image, true))
+        photometric = PHOTOMETRIC_MINISWHITE;
 
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
@@ -41,7 +45,8 @@ bool writePage(TIFF* tif, const Image& image, int pageIndex, int pageCount) {
     const bool deflate = image.codecOption(IMAGE_TYPE_TIF) & kTiffOptionDeflate;
     TIFFSetField(tif, TIFFTAG_COMPRESSION, deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_LZW);
     // Differencing neighbours pays off on true colour, not on palette indexes.
-    if (bpp == 24) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    if (bpp == 24)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     if (alpha) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -71,7 +76,8 @@ bool writePage(TIFF* tif, const Image& image, int pageIndex, int pageCount) {
 
     std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize64(tif)));
     const size_t packedBytes = (static_cast<size_t>(w) * bpp + 7) / 8;
-    if (line.size() < (bpp == 24 ? size_t{w} * spp : packedBytes)) return false;
+    if (line.size() < (bpp == 24 ? size_t{w} * spp : packedBytes))
+        return false;
     for (uint32_t y = 0; y < h; ++y) {
         const uint32_t srcY = h - 1 - y;  // the kit counts rows from the bottom
         const uint8_t* src = image.row(srcY);
@@ -82,20 +88,22 @@ bool writePage(TIFF* tif, const Image& image, int pageIndex, int pageCount) {
                 *d++ = src[3 * x + 2];
                 *d++ = src[3 * x + 1];
                 *d++ = src[3 * x];
-                if (a) *d++ = a[x];
+                if (a)
+                    *d++ = a[x];
             }
         } else {
             std::copy(src, src + packedBytes, line.data());
         }
-        if (TIFFWriteScanline(tif, line.data(), y, 0) < 0) return false;
+        if (TIFFWriteScanline(tif, line.data(), y, 0) < 0)
+            return false;
     }
     return TIFFWriteDirectory(tif) != 0;
 }
 
 }  // namespace
 
-bool encodeTiff(const std::vector<const Image*>& pages, const std::string&, std::vector<uint8_t>& out,
-                std::string& error) {
+bool encodeTiff(const std::vector<const Image*>& pages, const std::string&,
+                std::vector<uint8_t>& out, std::string& error) {
     if (pages.size() > 65535) {
         error = "TIFF: too many pages";
         return false;
@@ -109,7 +117,8 @@ bool encodeTiff(const std::vector<const Image*>& pages, const std::string&, std:
     for (int i = 0; i < count; ++i) {
         const Image& page = *pages[static_cast<size_t>(i)];
         // A palette cannot carry alpha here: such pages are written as RGBA.
-        const bool needsTrueColor = page.bpp() != 24 && (page.alphaIsValid() || page.paletteHasAlpha());
+        const bool needsTrueColor =
+            page.bpp() != 24 && (page.alphaIsValid() || page.paletteHasAlpha());
         const Image converted = needsTrueColor ? toTrueColor(page) : Image();
         const Image& source = needsTrueColor ? converted : page;
         if (!source.isValid()) {

@@ -16,12 +16,15 @@ constexpr tmsize_t kMaxLibtiffAlloc = tmsize_t{256} * 1024 * 1024;
 
 using Stream = TiffHandle::Stream;
 
-uint64_t streamSize(const Stream& s) { return s.writing ? s.written.size() : s.readSize; }
+uint64_t streamSize(const Stream& s) {
+    return s.writing ? s.written.size() : s.readSize;
+}
 
 tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t count) {
     auto* s = static_cast<Stream*>(handle);
     const uint64_t size = streamSize(*s);
-    if (count <= 0 || s->pos >= size) return 0;
+    if (count <= 0 || s->pos >= size)
+        return 0;
     const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), size - s->pos);
     const uint8_t* base = s->writing ? s->written.data() : s->readData;
     std::memcpy(buffer, base + s->pos, n);
@@ -31,10 +34,13 @@ tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t count) {
 
 tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t count) {
     auto* s = static_cast<Stream*>(handle);
-    if (!s->writing || count < 0) return -1;
+    if (!s->writing || count < 0)
+        return -1;
     const uint64_t end = s->pos + static_cast<uint64_t>(count);
-    if (end > (uint64_t{1} << 32) + 0x10000) return -1;  // classic TIFF cannot address more
-    if (end > s->written.size()) s->written.resize(end);
+    if (end > (uint64_t{1} << 32) + 0x10000)
+        return -1;  // classic TIFF cannot address more
+    if (end > s->written.size())
+        s->written.resize(end);
     std::memcpy(s->written.data() + s->pos, buffer, static_cast<size_t>(count));
     s->pos = end;
     return count;
@@ -51,14 +57,21 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
         return static_cast<toff_t>(-1);
     // Offsets are unsigned; a relative move backwards arrives as a wrapped value.
     const uint64_t target = base + offset;
-    if (target > (uint64_t{1} << 40)) return static_cast<toff_t>(-1);
+    if (target > (uint64_t{1} << 40))
+        return static_cast<toff_t>(-1);
     s->pos = target;
     return target;
 }
 
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return streamSize(*static_cast<Stream*>(handle)); }
-int mapProc(thandle_t, void**, toff_t*) { return 0; }
+int closeProc(thandle_t) {
+    return 0;
+}
+toff_t sizeProc(thandle_t handle) {
+    return streamSize(*static_cast<Stream*>(handle));
+}
+int mapProc(thandle_t, void**, toff_t*) {
+    return 0;
+}
 void unmapProc(thandle_t, void*, toff_t) {}
 
 int errorHandler(TIFF*, void* userData, const char* module, const char* fmt, va_list ap) {
@@ -70,18 +83,23 @@ int errorHandler(TIFF*, void* userData, const char* module, const char* fmt, va_
         if (module && *module && first->find(module) == std::string::npos)
             *first = std::string(module) + ": " + *first;
         for (char& c : *first)
-            if (c == '\n' || c == '\r') c = ' ';
+            if (c == '\n' || c == '\r')
+                c = ' ';
     }
     return 1;  // handled: nothing reaches stderr
 }
 
-int warningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int warningHandler(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 }  // namespace
 
 TiffHandle::~TiffHandle() {
-    if (tif_) TIFFClose(tif_);
-    if (options_) TIFFOpenOptionsFree(options_);
+    if (tif_)
+        TIFFClose(tif_);
+    if (options_)
+        TIFFOpenOptionsFree(options_);
 }
 
 bool TiffHandle::open(const char* mode) {
@@ -110,11 +128,13 @@ bool TiffHandle::openForWriting() {
 }
 
 bool TiffHandle::finish(std::vector<uint8_t>& out) {
-    if (!tif_) return false;
+    if (!tif_)
+        return false;
     TIFF* tif = tif_;
     tif_ = nullptr;
     TIFFClose(tif);  // flushes the last directory
-    if (!firstError_.empty()) return false;
+    if (!firstError_.empty())
+        return false;
     out = std::move(stream_.written);
     return true;
 }

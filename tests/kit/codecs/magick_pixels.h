@@ -24,16 +24,22 @@ struct MagickPixels {
     }
 };
 
-inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+inline std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // Reads `input` (a quoted path, maybe with a [page] suffix) with ImageMagick, applying
 // `options` after reading; false when ImageMagick fails.
-inline bool ReadWithMagick(const std::string& input, MagickPixels& out, const std::string& options = "") {
+inline bool ReadWithMagick(const std::string& input, MagickPixels& out,
+                           const std::string& options = "") {
     std::string size, bytes;
-    if (RunCommand("convert " + input + " " + options + " -format '%w %h' info: 2>/dev/null", &size) != 0)
+    if (RunCommand("convert " + input + " " + options + " -format '%w %h' info: 2>/dev/null",
+                   &size) != 0)
         return false;
-    if (std::sscanf(size.c_str(), "%u %u", &out.width, &out.height) != 2) return false;
-    if (RunCommand("convert " + input + " " + options + " -depth 8 rgba:- 2>/dev/null", &bytes) != 0)
+    if (std::sscanf(size.c_str(), "%u %u", &out.width, &out.height) != 2)
+        return false;
+    if (RunCommand("convert " + input + " " + options + " -depth 8 rgba:- 2>/dev/null", &bytes) !=
+        0)
         return false;
     out.rgba.assign(bytes.begin(), bytes.end());
     return out.rgba.size() == static_cast<size_t>(out.width) * out.height * 4;
@@ -44,7 +50,8 @@ inline bool ReadWithMagick(const std::string& input, MagickPixels& out, const st
 inline kit::RgbQuad Shown(const kit::Image& image, uint32_t x, uint32_t yTop) {
     const uint32_t y = image.height() - 1 - yTop;
     kit::RgbQuad c = image.pixelColor(x, y, true);
-    if (image.bpp() != 24 && image.transIndex() >= 0 && image.pixelIndex(x, y) == image.transIndex())
+    if (image.bpp() != 24 && image.transIndex() >= 0 &&
+        image.pixelIndex(x, y) == image.transIndex())
         c.reserved = 0;
     return c;
 }
@@ -67,9 +74,10 @@ inline void ExpectSameAsMagick(const kit::Image& ours, const MagickPixels& their
                                                    near(a.blue, b.blue)));
             if (!same && mismatches++ == 0) {
                 first = "at " + std::to_string(x) + "," + std::to_string(y) + " ours rgba " +
-                        std::to_string(a.red) + "," + std::to_string(a.green) + "," + std::to_string(a.blue) +
-                        "," + std::to_string(a.reserved) + " theirs " + std::to_string(b.red) + "," +
-                        std::to_string(b.green) + "," + std::to_string(b.blue) + "," + std::to_string(b.reserved);
+                        std::to_string(a.red) + "," + std::to_string(a.green) + "," +
+                        std::to_string(a.blue) + "," + std::to_string(a.reserved) + " theirs " +
+                        std::to_string(b.red) + "," + std::to_string(b.green) + "," +
+                        std::to_string(b.blue) + "," + std::to_string(b.reserved);
             }
         }
     }
@@ -78,10 +86,12 @@ inline void ExpectSameAsMagick(const kit::Image& ours, const MagickPixels& their
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }

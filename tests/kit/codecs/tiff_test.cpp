@@ -1,10 +1,11 @@
 // TIFF codec: files ImageMagick writes read as ImageMagick reads them, our files round-trip
 // at every depth and read back identically in ImageMagick, and bad input fails cleanly.
+#include "kit/codecs/tiff.h"
+
 #include <gtest/gtest.h>
 
 #include "kit/codec.h"
 #include "kit/codecs/byte_io.h"
-#include "kit/codecs/tiff.h"
 #include "kit/image_types.h"
 #include "magick_pixels.h"
 #include "support/temp_dir.h"
@@ -21,29 +22,35 @@ Image DecodeTiffFile(const std::string& path, int page = 0) {
 }
 
 // A test picture: indexes or colours vary with position, alpha too when asked.
-Image MakePattern(uint32_t w, uint32_t h, int bpp, const std::vector<RgbQuad>& palette, bool alpha) {
+Image MakePattern(uint32_t w, uint32_t h, int bpp, const std::vector<RgbQuad>& palette,
+                  bool alpha) {
     Image image;
     EXPECT_TRUE(image.create(w, h, bpp));
-    if (bpp != 24) image.setPalette(palette);
+    if (bpp != 24)
+        image.setPalette(palette);
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
             if (bpp == 24)
-                image.setPixelColor(x, y, RgbQuad{uint8_t(x * 37 + y), uint8_t(y * 53 ^ x), uint8_t(x * y * 7), 0});
+                image.setPixelColor(
+                    x, y, RgbQuad{uint8_t(x * 37 + y), uint8_t(y * 53 ^ x), uint8_t(x * y * 7), 0});
             else
-                image.setPixelIndex(x, y, static_cast<uint8_t>((x * 7 + y * 13 + x * y) % image.numColors()));
+                image.setPixelIndex(
+                    x, y, static_cast<uint8_t>((x * 7 + y * 13 + x * y) % image.numColors()));
         }
     }
     if (alpha) {
         image.alphaCreate();
         for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) image.setAlphaAt(x, y, static_cast<uint8_t>(x * 29 + y * 53));
+            for (uint32_t x = 0; x < w; ++x)
+                image.setAlphaAt(x, y, static_cast<uint8_t>(x * 29 + y * 53));
     }
     return image;
 }
 
 std::vector<RgbQuad> ColourPalette(int n) {
     std::vector<RgbQuad> p;
-    for (int i = 0; i < n; ++i) p.push_back(RgbQuad{uint8_t(i * 89), uint8_t(255 - i * 3), uint8_t(i * 41 + 7), 0});
+    for (int i = 0; i < n; ++i)
+        p.push_back(RgbQuad{uint8_t(i * 89), uint8_t(255 - i * 3), uint8_t(i * 41 + 7), 0});
     return p;
 }
 
@@ -53,13 +60,15 @@ void ExpectSamePixels(const Image& a, const Image& b, const std::string& label) 
     size_t differences = 0;
     for (uint32_t y = 0; y < a.height(); ++y)
         for (uint32_t x = 0; x < a.width(); ++x)
-            if (!(Shown(a, x, y) == Shown(b, x, y))) ++differences;
+            if (!(Shown(a, x, y) == Shown(b, x, y)))
+                ++differences;
     EXPECT_EQ(differences, 0u) << label;
 }
 
 // A little-endian TIFF holding one strip of 8-bit grey pixels, written by hand so that
 // its tags can say what a real writer would refuse to.
-std::vector<uint8_t> HandMadeGreyTiff(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+std::vector<uint8_t> HandMadeGreyTiff(uint32_t width, uint32_t height,
+                                      const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> out;
     codecs::ByteWriter w(out);
     const uint16_t entries = 9;
@@ -109,8 +118,8 @@ TEST(TiffRead, FilesImageMagickWritesReadAsImageMagickReadsThem) {
         {"planes", "-interlace plane -compress lzw", 24, false, 0},
         {"cmyk", "-colorspace CMYK", 24, false, 1},
         {"unassociated alpha", "-alpha set -channel A -fx 'i/w' +channel", 24, true, 0},
-        {"associated alpha", "-alpha set -channel A -fx '0.2+j/h' +channel -define tiff:alpha=associated", 24,
-         true, 1},
+        {"associated alpha",
+         "-alpha set -channel A -fx '0.2+j/h' +channel -define tiff:alpha=associated", 24, true, 1},
         {"8-bit palette", "-type palette", 8, false, 0},
         {"4-bit palette", "-colors 16 -type palette", 4, false, 0},
         {"grey 8", "-type grayscale", 8, false, 0},
@@ -118,14 +127,17 @@ TEST(TiffRead, FilesImageMagickWritesReadAsImageMagickReadsThem) {
         {"grey 4", "-type grayscale -depth 4", 4, false, 0},
         {"grey 2", "-type grayscale -depth 2", 4, false, 0},
         {"grey min-is-white", "-type grayscale -define tiff:photometric=min-is-white", 8, false, 0},
-        {"grey with alpha", "-type GrayscaleAlpha -alpha set -channel A -fx 'i/w' +channel", 8, true, 0},
+        {"grey with alpha", "-type GrayscaleAlpha -alpha set -channel A -fx 'i/w' +channel", 8,
+         true, 0},
         {"bilevel group 4", "-type bilevel -compress group4", 1, false, 0},
         {"bilevel group 3", "-type bilevel -compress fax", 1, false, 0},
-        {"bilevel min-is-black", "-type bilevel -depth 1 -define tiff:photometric=min-is-black", 1, false, 0},
+        {"bilevel min-is-black", "-type bilevel -depth 1 -define tiff:photometric=min-is-black", 1,
+         false, 0},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file("case.tif");
-        ASSERT_EQ(RunCommand(std::string("convert rose: ") + c.options + " " + Quoted(path)), 0) << c.label;
+        ASSERT_EQ(RunCommand(std::string("convert rose: ") + c.options + " " + Quoted(path)), 0)
+            << c.label;
         const Image image = DecodeTiffFile(path);
         EXPECT_EQ(image.bpp(), c.bpp) << c.label;
         EXPECT_EQ(image.alphaIsValid(), c.alpha) << c.label;
@@ -138,11 +150,11 @@ TEST(TiffRead, FilesImageMagickWritesReadAsImageMagickReadsThem) {
 
 TEST(TiffRead, OrientationTurnsThePicture) {
     CTempDir dir;
-    for (const char* orientation : {"TopLeft", "TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop",
-                                    "RightBottom", "LeftBottom"}) {
+    for (const char* orientation : {"TopLeft", "TopRight", "BottomRight", "BottomLeft", "LeftTop",
+                                    "RightTop", "RightBottom", "LeftBottom"}) {
         const std::string path = dir.file("turned.tif");
-        ASSERT_EQ(RunCommand("convert rose: -resize 9x5! -type palette -orient " + std::string(orientation) + " " +
-                             Quoted(path)),
+        ASSERT_EQ(RunCommand("convert rose: -resize 9x5! -type palette -orient " +
+                             std::string(orientation) + " " + Quoted(path)),
                   0);
         const Image image = DecodeTiffFile(path);
         MagickPixels theirs;
@@ -154,10 +166,12 @@ TEST(TiffRead, OrientationTurnsThePicture) {
 TEST(TiffRead, EveryDirectoryIsAPage) {
     CTempDir dir;
     const std::string path = dir.file("multi.tif");
-    ASSERT_EQ(RunCommand("convert rose: \\( rose: -resize 20x13 -type palette \\) \\( rose: -rotate 90 -type "
-                         "grayscale \\) -compress lzw " +
-                         Quoted(path)),
-              0);
+    ASSERT_EQ(
+        RunCommand(
+            "convert rose: \\( rose: -resize 20x13 -type palette \\) \\( rose: -rotate 90 -type "
+            "grayscale \\) -compress lzw " +
+            Quoted(path)),
+        0);
     const uint32_t widths[] = {70, 20, 46};
     for (int page = 0; page < 3; ++page) {
         const Image image = DecodeTiffFile(path, page);
@@ -211,7 +225,8 @@ TEST(TiffWrite, RoundTripsEveryDepthAndImageMagickReadsTheSamePixels) {
                 EXPECT_EQ(back.palette(), image.palette()) << label;
                 for (uint32_t y = 0; y < 7; ++y)
                     for (uint32_t x = 0; x < 13; ++x)
-                        ASSERT_EQ(back.pixelIndex(x, y), image.pixelIndex(x, y)) << label << " at " << x << "," << y;
+                        ASSERT_EQ(back.pixelIndex(x, y), image.pixelIndex(x, y))
+                            << label << " at " << x << "," << y;
             }
             ExpectSamePixels(back, image, label);
             EXPECT_EQ(back.xDpi(), 150) << label;
@@ -230,10 +245,12 @@ TEST(TiffWrite, RoundTripsEveryDepthAndImageMagickReadsTheSamePixels) {
 TEST(TiffWrite, SeveralPagesBecomeDirectories) {
     CTempDir dir;
     const Image pages[] = {MakePattern(9, 9, 1, ColourPalette(2), false),
-                           MakePattern(20, 10, 8, ColourPalette(256), false), MakePattern(5, 6, 24, {}, true)};
+                           MakePattern(20, 10, 8, ColourPalette(256), false),
+                           MakePattern(5, 6, 24, {}, true)};
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(encode({&pages[0], &pages[1], &pages[2]}, IMAGE_TYPE_TIF, "tif", bytes, error)) << error;
+    ASSERT_TRUE(encode({&pages[0], &pages[1], &pages[2]}, IMAGE_TYPE_TIF, "tif", bytes, error))
+        << error;
     const std::string path = dir.file("pages.tif");
     WriteBytes(path, bytes);
     for (int page = 0; page < 3; ++page) {
@@ -250,7 +267,8 @@ TEST(TiffWrite, SeveralPagesBecomeDirectories) {
 TEST(TiffRead, BadInputFailsWithAnError) {
     // The hand-made file itself is sound: a 4x3 grey picture reads back exactly.
     std::vector<uint8_t> grey(12);
-    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 20);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<uint8_t>(i * 20);
     const std::vector<uint8_t> sound = HandMadeGreyTiff(4, 3, grey);
     Image image;
     ASSERT_TRUE(decode(image, sound.data(), sound.size(), IMAGE_TYPE_TIF)) << image.lastError();
@@ -275,7 +293,8 @@ TEST(TiffRead, BadInputFailsWithAnError) {
         std::vector<uint8_t> bytes;
         const char* needle;
     };
-    const std::vector<uint8_t> garbage = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<uint8_t> garbage = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F,
+                                          1,   2,   3,  4, 5,    6,    7,    8};
     const Case cases[] = {
         {"empty", {}, "TIFF"},
         {"header only", {'I', 'I', 42, 0}, "TIFF"},
@@ -285,14 +304,17 @@ TEST(TiffRead, BadInputFailsWithAnError) {
         {"no pixels", HandMadeGreyTiff(0, 3, {}), "TIFF"},
         {"strip shorter than its rows", HandMadeGreyTiff(4, 3, {1, 2, 3, 4, 5}), "TIFF"},
         {"cut after the header", {rose.begin(), rose.begin() + 8}, "TIFF"},
-        {"cut in the pixels", {rose.begin(), rose.begin() + static_cast<long>(rose.size() / 2)}, "TIFF"},
+        {"cut in the pixels",
+         {rose.begin(), rose.begin() + static_cast<long>(rose.size() / 2)},
+         "TIFF"},
         {"cut in the directory", {rose.begin(), rose.begin() + directory + 30}, "TIFF"},
     };
     for (const Case& c : cases) {
         Image bad;
         EXPECT_FALSE(decode(bad, c.bytes.data(), c.bytes.size(), IMAGE_TYPE_TIF)) << c.label;
         EXPECT_FALSE(bad.isValid()) << c.label;
-        EXPECT_NE(bad.lastError().find(c.needle), std::string::npos) << c.label << ": " << bad.lastError();
+        EXPECT_NE(bad.lastError().find(c.needle), std::string::npos)
+            << c.label << ": " << bad.lastError();
         EXPECT_EQ(bad.lastError().find('\n'), std::string::npos) << c.label;
     }
 }
