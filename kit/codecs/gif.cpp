@@ -19,6 +19,13 @@ namespace {
 // A canvas pixel holds (colour table id << 8 | index), or this value where nothing shows.
 constexpr uint32_t kClear = 0xFFFFFFFFu;
 
+// Most pixels decoded for one page, summed over the frames drawn: a small file of highly
+// compressed frames must not keep the decoder busy for minutes.
+constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 31;
+
+// Frames counted at most; any beyond are not offered as pages.
+constexpr int kMaxFrames = 65536;
+
 bool sniffGif(const uint8_t* d, size_t n) {
     return n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0);
 }
@@ -276,9 +283,11 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
     uint32_t targetId = 0;
     int targetTrans = NO_TRANSPARENT_COLOR;
     int frames = 0;
+    uint64_t decodedPixels = 0;
 
     for (;;) {
         const bool done = frames > page;  // after the page is composed, only frames are counted
+        if (done && frames >= kMaxFrames) break;
         GifRecordType record;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
             if (done)
@@ -340,6 +349,12 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
         }
         if (frameW * frameH > kMaxPixelCount) {
             error = tooLarge(frameW, frameH);
+            return false;
+        }
+        decodedPixels += frameW * frameH;
+        if (decodedPixels > kMaxDecodedPixels) {
+            error = "GIF: frames 0 to " + std::to_string(page) + " hold more than " +
+                    std::to_string(kMaxDecodedPixels) + " pixels in all";
             return false;
         }
         if (canvas.pixels.empty()) {

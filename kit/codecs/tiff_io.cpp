@@ -16,6 +16,9 @@ constexpr tmsize_t kMaxLibtiffAlloc = tmsize_t{256} * 1024 * 1024;
 
 using Stream = TiffHandle::Stream;
 
+// The name libtiff gets for the memory stream.
+constexpr const char* kStreamName = "memory";
+
 uint64_t streamSize(const Stream& s) {
     return s.writing ? s.written.size() : s.readSize;
 }
@@ -80,7 +83,11 @@ int errorHandler(TIFF*, void* userData, const char* module, const char* fmt, va_
         char text[512];
         std::vsnprintf(text, sizeof text, fmt, ap);
         *first = text;
-        if (module && *module && first->find(module) == std::string::npos)
+        // libtiff names the file in its messages; ours has no name worth showing.
+        for (size_t at; (at = first->find(kStreamName + std::string(": "))) != std::string::npos;)
+            first->erase(at, std::strlen(kStreamName) + 2);
+        if (module && *module && first->find(module) == std::string::npos &&
+            std::strcmp(module, kStreamName) != 0)
             *first = std::string(module) + ": " + *first;
         for (char& c : *first)
             if (c == '\n' || c == '\r')
@@ -111,7 +118,7 @@ bool TiffHandle::open(const char* mode) {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options_, kMaxLibtiffAlloc);
     TIFFOpenOptionsSetErrorHandlerExtR(options_, errorHandler, &firstError_);
     TIFFOpenOptionsSetWarningHandlerExtR(options_, warningHandler, nullptr);
-    tif_ = TIFFClientOpenExt("memory", mode, &stream_, readProc, writeProc, seekProc, closeProc,
+    tif_ = TIFFClientOpenExt(kStreamName, mode, &stream_, readProc, writeProc, seekProc, closeProc,
                              sizeProc, mapProc, unmapProc, options_);
     return tif_ != nullptr;
 }
