@@ -39,7 +39,7 @@ struct Layout {
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t planar = PLANARCONFIG_CONTIG;
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    int colorSamples = 1;  // 1 grey or palette, 3 RGB, 4 CMYK
+    int colorSamples = 1;  // 1 grey or palette, 3 RGB or CIE L*a*b*, 4 CMYK
     int alphaSample = -1;  // index of the alpha sample, -1 without alpha
     bool associated = false;
     int outBpp = 24;
@@ -57,6 +57,35 @@ uint8_t unpremultiply(uint8_t c, uint8_t a) {
     if (a == 0)
         return 0;
     return static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2u) / a));
+}
+
+// CIE L*a*b* samples (L unsigned, a* and b* signed) to sRGB, with the D65 white point.
+void labToRgb(const uint16_t* px, int bps, uint8_t& r, uint8_t& g, uint8_t& b) {
+    double L, A, B;
+    if (bps == 8) {
+        L = px[0] * 100.0 / 255.0;
+        A = static_cast<int8_t>(px[1]);
+        B = static_cast<int8_t>(px[2]);
+    } else {
+        L = px[0] * 100.0 / 65535.0;
+        A = static_cast<int16_t>(px[1]) / 256.0;
+        B = static_cast<int16_t>(px[2]) / 256.0;
+    }
+    constexpr double kEpsilon = 216.0 / 24389.0, kKappa = 24389.0 / 27.0;
+    const double fy = (L + 16.0) / 116.0, fx = fy + A / 500.0, fz = fy - B / 200.0;
+    auto inverse = [&](double f) {
+        return f * f * f > kEpsilon ? f * f * f : (116.0 * f - 16.0) / kKappa;
+    };
+    const double x = 0.95047 * inverse(fx);
+    const double y = L > kKappa * kEpsilon ? fy * fy * fy : L / kKappa;
+    const double z = 1.08883 * inverse(fz);
+    auto encode = [](double v) {
+        v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    };
+    r = encode(3.2404542 * x - 1.5371385 * y - 0.4985314 * z);
+    g = encode(-0.9692660 * x + 1.8760108 * y + 0.0415560 * z);
+    b = encode(0.0556434 * x - 0.2040259 * y + 1.0572252 * z);
 }
 
 // Reads the directory's tags. Returns false when the sample-by-sample reader cannot
@@ -96,6 +125,11 @@ bool directLayout(TIFF* tif, Layout& lay) {
             lay.outBpp = lay.bps == 1 ? 1 : lowBits ? 4 : 8;
             break;
         case PHOTOMETRIC_RGB:
+            if (lay.bps != 8 && lay.bps != 16)
+                return false;
+            lay.colorSamples = 3;
+            break;
+        case PHOTOMETRIC_CIELAB:
             if (lay.bps != 8 && lay.bps != 16)
                 return false;
             lay.colorSamples = 3;
@@ -171,7 +205,9 @@ void storeRow(const Layout& lay, const uint16_t* s, uint32_t y, Image& out) {
         };
         if (lay.outBpp == 24) {
             uint8_t r, g, b;
-            if (lay.colorSamples == 4) {
+            if (lay.photometric == PHOTOMETRIC_CIELAB) {
+                labToRgb(px, lay.bps, r, g, b);
+            } else if (lay.colorSamples == 4) {
                 const unsigned k = 255u - scaleTo8(px[3], lay.bps);
                 r = static_cast<uint8_t>(((255u - scaleTo8(px[0], lay.bps)) * k + 127) / 255);
                 g = static_cast<uint8_t>(((255u - scaleTo8(px[1], lay.bps)) * k + 127) / 255);

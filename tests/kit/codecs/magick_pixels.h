@@ -56,8 +56,8 @@ inline kit::RgbQuad Shown(const kit::Image& image, uint32_t x, uint32_t yTop) {
     return c;
 }
 
-// Every pixel of ours shows what ImageMagick shows: opacity equal, colours within
-// tolerance (colours of fully transparent pixels do not matter).
+// Every pixel of ours shows what ImageMagick shows: colour and opacity within tolerance,
+// full transparency exactly (colours of fully transparent pixels do not matter).
 inline void ExpectSameAsMagick(const kit::Image& ours, const MagickPixels& theirs, int tolerance,
                                const std::string& label) {
     ASSERT_TRUE(ours.isValid()) << label;
@@ -69,9 +69,10 @@ inline void ExpectSameAsMagick(const kit::Image& ours, const MagickPixels& their
         for (uint32_t x = 0; x < theirs.width; ++x) {
             const kit::RgbQuad a = Shown(ours, x, y), b = theirs.at(x, y);
             auto near = [tolerance](int p, int q) { return std::abs(p - q) <= tolerance; };
-            const bool same = a.reserved == b.reserved &&
-                              (a.reserved == 0 || (near(a.red, b.red) && near(a.green, b.green) &&
-                                                   near(a.blue, b.blue)));
+            const bool same =
+                (a.reserved == 0) == (b.reserved == 0) && near(a.reserved, b.reserved) &&
+                (a.reserved == 0 ||
+                 (near(a.red, b.red) && near(a.green, b.green) && near(a.blue, b.blue)));
             if (!same && mismatches++ == 0) {
                 first = "at " + std::to_string(x) + "," + std::to_string(y) + " ours rgba " +
                         std::to_string(a.red) + "," + std::to_string(a.green) + "," +

@@ -117,6 +117,13 @@ TEST(TiffRead, FilesImageMagickWritesReadAsImageMagickReadsThem) {
         {"tiles", "-define tiff:tile-geometry=16x16 -compress lzw", 24, false, 0},
         {"planes", "-interlace plane -compress lzw", 24, false, 0},
         {"cmyk", "-colorspace CMYK", 24, false, 1},
+        {"tiled jpeg", "-define tiff:tile-geometry=32x32 -compress jpeg", 24, false, 1},
+        {"planes with alpha",
+         "-interlace plane -alpha set -channel A -fx 'i/w' +channel -compress zip", 24, true, 0},
+        {"16-bit big-endian with alpha",
+         "-depth 16 -alpha set -channel A -fx 'j/h' +channel -define tiff:endian=msb", 24, true, 1},
+        // Two conversions to sRGB: a little apart where the rose's reds leave the gamut.
+        {"CIE L*a*b*", "-colorspace Lab", 24, false, 3},
         {"unassociated alpha", "-alpha set -channel A -fx 'i/w' +channel", 24, true, 0},
         {"associated alpha",
          "-alpha set -channel A -fx '0.2+j/h' +channel -define tiff:alpha=associated", 24, true, 1},
