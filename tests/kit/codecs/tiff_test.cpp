@@ -129,6 +129,7 @@ TEST(TiffRead, FilesImageMagickWritesReadAsImageMagickReadsThem) {
          "-alpha set -channel A -fx '0.2+j/h' +channel -define tiff:alpha=associated", 24, true, 1},
         {"8-bit palette", "-type palette", 8, false, 0},
         {"4-bit palette", "-colors 16 -type palette", 4, false, 0},
+        {"2-bit palette", "-colors 4 -type palette", 4, false, 0},
         {"grey 8", "-type grayscale", 8, false, 0},
         {"grey 16", "-type grayscale -depth 16", 8, false, 0},
         {"grey 4", "-type grayscale -depth 4", 4, false, 0},
