@@ -21,5 +21,7 @@ Codec pnmCodec();
 Codec rasCodec();
 Codec tgaCodec();
 Codec wbmpCodec();
+Codec tiffCodec();
+Codec gifCodec();
 
 }  // namespace kit::codecs

@@ -1,0 +1,446 @@
+// GIF decoding: every frame is a page, composed as a viewer shows the animation at that
+// frame (logical screen, frame offsets, transparency, disposal methods), kept as a
+// palette image with a transparent index where the colours allow.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/codecs/codecs.h"
+#include "kit/image_types.h"
+
+namespace kit::codecs {
+
+namespace {
+
+// A canvas pixel holds (colour table id << 8 | index), or this value where nothing shows.
+constexpr uint32_t kClear = 0xFFFFFFFFu;
+
+// Most pixels decoded for one page, summed over the frames drawn: a small file of highly
+// compressed frames must not keep the decoder busy for minutes.
+constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 31;
+
+// Frames counted at most; any beyond are not offered as pages.
+constexpr int kMaxFrames = 65536;
+
+bool sniffGif(const uint8_t* d, size_t n) {
+    return n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0);
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+int readBytes(GifFileType* gif, GifByteType* buffer, int count) {
+    auto* r = static_cast<Reader*>(gif->UserData);
+    const size_t n = count > 0 ? std::min(static_cast<size_t>(count), r->size - r->pos) : 0;
+    if (n == 0)
+        return 0;
+    std::memcpy(buffer, r->data + r->pos, n);
+    r->pos += n;
+    return static_cast<int>(n);
+}
+
+class GifHandle {
+public:
+    GifHandle(const uint8_t* data, size_t size) : reader_{data, size, 0} {
+        gif_ = DGifOpen(&reader_, readBytes, &openError_);
+    }
+    ~GifHandle() {
+        int ignored = 0;
+        if (gif_)
+            DGifCloseFile(gif_, &ignored);
+    }
+    GifHandle(const GifHandle&) = delete;
+    GifHandle& operator=(const GifHandle&) = delete;
+
+    GifFileType* gif() const { return gif_; }
+    std::string error(const std::string& what) const {
+        const int code = gif_ ? gif_->Error : openError_;
+        if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+            return std::string("GIF: ") + what + ": the file is truncated";
+        const char* text = GifErrorString(code);
+        return std::string("GIF: ") + what + ": " + (text ? text : "unknown error");
+    }
+
+private:
+    Reader reader_;
+    GifFileType* gif_ = nullptr;
+    int openError_ = 0;
+};
+
+// Colour tables met so far; equal tables share one id.
+class Tables {
+public:
+    uint32_t idOf(const ColorMapObject& map) {
+        std::string key(reinterpret_cast<const char*>(map.Colors),
+                        static_cast<size_t>(map.ColorCount) * 3);
+        const auto found = ids_.find(key);
+        if (found != ids_.end())
+            return found->second;
+        std::vector<RgbQuad> entries;
+        for (int i = 0; i < map.ColorCount; ++i)
+            entries.push_back(
+                RgbQuad{map.Colors[i].Blue, map.Colors[i].Green, map.Colors[i].Red, 0});
+        const uint32_t id = static_cast<uint32_t>(list_.size());
+        list_.push_back(std::move(entries));
+        ids_.emplace(std::move(key), id);
+        return id;
+    }
+    const std::vector<RgbQuad>& table(uint32_t id) const { return list_[id]; }
+    // Colour of a canvas value; an index beyond its table shows black.
+    RgbQuad colour(uint32_t value) const {
+        const std::vector<RgbQuad>& t = list_[value >> 8];
+        const size_t i = value & 0xFF;
+        return i < t.size() ? t[i] : RgbQuad{};
+    }
+
+private:
+    std::vector<std::vector<RgbQuad>> list_;
+    std::unordered_map<std::string, uint32_t> ids_;
+};
+
+struct Rect {
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // clipped to the screen, x1 and y1 exclusive
+};
+
+// The logical screen with the frames drawn so far.
+struct Canvas {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    Rect clip(const GifImageDesc& d) const {
+        auto at = [](int64_t v, uint32_t limit) {
+            return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, limit));
+        };
+        return Rect{at(d.Left, width), at(d.Top, height), at(int64_t{d.Left} + d.Width, width),
+                    at(int64_t{d.Top} + d.Height, height)};
+    }
+    void fill(const Rect& r, uint32_t value) {
+        for (uint32_t y = r.y0; y < r.y1; ++y)
+            std::fill(&pixels[size_t{y} * width + r.x0], &pixels[size_t{y} * width + r.x1], value);
+    }
+    std::vector<uint32_t> save(const Rect& r) const {
+        std::vector<uint32_t> out;
+        for (uint32_t y = r.y0; y < r.y1; ++y)
+            out.insert(out.end(), &pixels[size_t{y} * width + r.x0],
+                       &pixels[size_t{y} * width + r.x1]);
+        return out;
+    }
+    void restore(const Rect& r, const std::vector<uint32_t>& saved) {
+        size_t k = 0;
+        for (uint32_t y = r.y0; y < r.y1; ++y)
+            for (uint32_t x = r.x0; x < r.x1; ++x)
+                pixels[size_t{y} * width + x] = saved[k++];
+    }
+};
+
+// Row of the frame that the n-th stored line fills, for interlaced frames.
+std::vector<uint32_t> lineOrder(uint32_t height, bool interlaced) {
+    std::vector<uint32_t> rows;
+    rows.reserve(height);
+    if (!interlaced) {
+        for (uint32_t y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
+    }
+    const uint32_t start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (uint32_t y = start[pass]; y < height; y += step[pass])
+            rows.push_back(y);
+    return rows;
+}
+
+std::string tooLarge(uint64_t w, uint64_t h) {
+    return "GIF: image too large: " + std::to_string(w) + "x" + std::to_string(h) +
+           " exceeds the limit of " + std::to_string(kMaxDimension) + " pixels a side and " +
+           std::to_string(kMaxPixelCount) + " pixels in all";
+}
+
+// Turns the composed canvas into the page: a palette image on the shown frame's colour
+// table when the colours fit in 256 entries with a free one for transparency, else 24-bit
+// with an alpha plane.
+bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, int declaredTrans,
+               Image& out, std::string& error) {
+    std::vector<RgbQuad> pal = tables.table(targetId);
+    std::vector<bool> used(256, false);
+    std::unordered_map<uint32_t, int>
+        indexOf;  // colour (0x00RRGGBB) -> palette index, for other tables
+    for (size_t i = 0; i < pal.size(); ++i)
+        if (static_cast<int>(i) != declaredTrans)
+            indexOf.emplace(RgbQuadToRgb(pal[i]), static_cast<int>(i));
+    bool clear = false, fits = true;
+    for (const uint32_t v : canvas.pixels) {
+        if (v == kClear) {
+            clear = true;
+        } else if ((v >> 8) == targetId) {
+            used[v & 0xFF] = true;
+        } else {
+            const Color c = RgbQuadToRgb(tables.colour(v));
+            auto found = indexOf.find(c);
+            if (found == indexOf.end()) {
+                if (pal.size() >= 256) {
+                    fits = false;
+                    break;
+                }
+                found = indexOf.emplace(c, static_cast<int>(pal.size())).first;
+                pal.push_back(tables.colour(v));
+            }
+            used[static_cast<size_t>(found->second)] = true;
+        }
+    }
+    int trans = -1;
+    if (fits && (clear || declaredTrans >= 0)) {
+        if (declaredTrans >= 0 && declaredTrans < static_cast<int>(pal.size()) &&
+            !used[declaredTrans])
+            trans = declaredTrans;
+        for (size_t i = 0; clear && trans < 0 && i < pal.size(); ++i)
+            if (!used[i])
+                trans = static_cast<int>(i);
+        if (clear && trans < 0) {
+            if (pal.size() < 256) {
+                trans = static_cast<int>(pal.size());
+                pal.push_back(RgbQuad{});
+            } else {
+                fits = false;
+            }
+        }
+    }
+    const uint32_t w = canvas.width, h = canvas.height;
+    if (!fits) {
+        if (!out.create(w, h, 24) || (clear && !out.alphaCreate())) {
+            error = "GIF: " + out.lastError();
+            return false;
+        }
+        for (uint32_t y = 0; y < h; ++y) {
+            uint8_t* dst = out.mutableRow(h - 1 - y);
+            uint8_t* alpha = clear ? out.mutableAlphaRow(h - 1 - y) : nullptr;
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t v = canvas.pixels[size_t{y} * w + x];
+                const RgbQuad c = v == kClear ? RgbQuad{} : tables.colour(v);
+                dst[3 * x] = c.blue;
+                dst[3 * x + 1] = c.green;
+                dst[3 * x + 2] = c.red;
+                if (alpha)
+                    alpha[x] = v == kClear ? 0 : 255;
+            }
+        }
+        return true;
+    }
+    size_t needed = std::max<size_t>(pal.size(), 2);
+    for (size_t i = needed; i < 256; ++i)
+        if (used[i])
+            needed = i + 1;
+    const int bpp = needed <= 2 ? 1 : needed <= 16 ? 4 : 8;
+    if (!out.create(w, h, bpp)) {
+        error = "GIF: " + out.lastError();
+        return false;
+    }
+    out.setPalette(pal);
+    out.setTransIndex(trans);
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* dst = out.mutableRow(h - 1 - y);
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t v = canvas.pixels[size_t{y} * w + x];
+            uint32_t index;
+            if (v == kClear)
+                index = static_cast<uint32_t>(trans);
+            else if ((v >> 8) == targetId)
+                index = v & 0xFF;
+            else
+                index = static_cast<uint32_t>(indexOf.at(RgbQuadToRgb(tables.colour(v))));
+            if (bpp == 8)
+                dst[x] = static_cast<uint8_t>(index);
+            else if (bpp == 4)
+                dst[x >> 1] |= static_cast<uint8_t>((index & 15) << ((x & 1) ? 0 : 4));
+            else
+                dst[x >> 3] |= static_cast<uint8_t>((index & 1) << (7 - (x & 7)));
+        }
+    }
+    return true;
+}
+
+bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+    GifHandle handle(data, size);
+    GifFileType* gif = handle.gif();
+    if (!gif) {
+        error = handle.error("not a readable GIF file");
+        return false;
+    }
+    Canvas canvas;
+    Tables tables;
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    // The frame drawn last, for its disposal before the next one.
+    int prevDisposal = DISPOSAL_UNSPECIFIED;
+    Rect prevRect;
+    std::vector<uint32_t> saved;
+    uint32_t targetId = 0;
+    int targetTrans = NO_TRANSPARENT_COLOR;
+    int frames = 0;
+    uint64_t decodedPixels = 0;
+
+    for (;;) {
+        const bool done = frames > page;  // after the page is composed, only frames are counted
+        if (done && frames >= kMaxFrames) break;
+        GifRecordType record;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
+            if (done)
+                break;  // a damaged tail does not spoil the frames before it
+            error = handle.error("cannot read the file");
+            return false;
+        }
+        if (record == TERMINATE_RECORD_TYPE)
+            break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+                if (done)
+                    break;
+                error = handle.error("cannot read an extension");
+                return false;
+            }
+            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] == 4)
+                DGifExtensionToGCB(ext[0], ext + 1, &gcb);
+            bool ok = true;
+            while (ok && ext)
+                ok = DGifGetExtensionNext(gif, &ext) != GIF_ERROR;
+            if (ok)
+                continue;
+            if (done)
+                break;
+            error = handle.error("cannot read an extension");
+            return false;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE)
+            continue;
+
+        if (DGifGetImageDesc(gif) == GIF_ERROR) {
+            if (done)
+                break;
+            error = handle.error("cannot read frame " + std::to_string(frames));
+            return false;
+        }
+        const GifImageDesc desc = gif->Image;
+        const uint64_t frameW = desc.Width > 0 ? static_cast<uint64_t>(desc.Width) : 0;
+        const uint64_t frameH = desc.Height > 0 ? static_cast<uint64_t>(desc.Height) : 0;
+        if (done || frameW == 0 || frameH == 0) {
+            // Not needed for the page: pass over the compressed data without decoding it.
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            bool ok = DGifGetCode(gif, &codeSize, &block) != GIF_ERROR;
+            while (ok && block)
+                ok = DGifGetCodeNext(gif, &block) != GIF_ERROR;
+            if (!ok) {
+                if (done)
+                    break;
+                error = handle.error("cannot read frame " + std::to_string(frames));
+                return false;
+            }
+            ++frames;
+            gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+            continue;
+        }
+        if (frameW * frameH > kMaxPixelCount) {
+            error = tooLarge(frameW, frameH);
+            return false;
+        }
+        decodedPixels += frameW * frameH;
+        if (decodedPixels > kMaxDecodedPixels) {
+            error = "GIF: frames 0 to " + std::to_string(page) + " hold more than " +
+                    std::to_string(kMaxDecodedPixels) + " pixels in all";
+            return false;
+        }
+        if (canvas.pixels.empty()) {
+            // A screen of no size takes the first frame's extent.
+            uint64_t w = gif->SWidth > 0 ? static_cast<uint64_t>(gif->SWidth) : 0;
+            uint64_t h = gif->SHeight > 0 ? static_cast<uint64_t>(gif->SHeight) : 0;
+            if (w == 0 || h == 0) {
+                w = static_cast<uint64_t>(std::max(desc.Left, 0)) + frameW;
+                h = static_cast<uint64_t>(std::max(desc.Top, 0)) + frameH;
+            }
+            if (w > kMaxDimension || h > kMaxDimension || w * h > kMaxPixelCount) {
+                error = tooLarge(w, h);
+                return false;
+            }
+            canvas.width = static_cast<uint32_t>(w);
+            canvas.height = static_cast<uint32_t>(h);
+            canvas.pixels.assign(static_cast<size_t>(w * h), kClear);
+        }
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        if (!map || map->ColorCount <= 0 || !map->Colors) {
+            error = "GIF: frame " + std::to_string(frames) + " has no colour table";
+            return false;
+        }
+        const uint32_t id = tables.idOf(*map);
+
+        // Dispose of the previous frame as its control block asks.
+        if (prevDisposal == DISPOSE_BACKGROUND)
+            canvas.fill(prevRect, kClear);
+        else if (prevDisposal == DISPOSE_PREVIOUS)
+            canvas.restore(prevRect, saved);
+        const Rect rect = canvas.clip(desc);
+        // Nothing precedes the first frame, so restoring what was there before it keeps it
+        // (as ImageMagick's coalescing does).
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS && frames == 0)
+            gcb.DisposalMode = DISPOSE_DO_NOT;
+        if (gcb.DisposalMode == DISPOSE_PREVIOUS)
+            saved = canvas.save(rect);
+
+        const int trans = gcb.TransparentColor;
+        std::vector<GifByteType> line(static_cast<size_t>(frameW));
+        const std::vector<uint32_t> rows = lineOrder(static_cast<uint32_t>(frameH), desc.Interlace);
+        for (const uint32_t row : rows) {
+            if (DGifGetLine(gif, line.data(), static_cast<int>(frameW)) == GIF_ERROR) {
+                error = handle.error("cannot read frame " + std::to_string(frames));
+                return false;
+            }
+            const int64_t y = int64_t{desc.Top} + row;
+            if (y < rect.y0 || y >= rect.y1)
+                continue;
+            uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
+            for (uint32_t x = rect.x0; x < rect.x1; ++x) {
+                const GifByteType index = line[static_cast<size_t>(int64_t{x} - desc.Left)];
+                if (index != trans)
+                    dst[x] = id << 8 | index;
+            }
+        }
+        prevDisposal = gcb.DisposalMode;
+        prevRect = rect;
+        targetId = id;
+        targetTrans = trans;
+        ++frames;
+        gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    }
+    if (frames == 0) {
+        error = "GIF: the file holds no image";
+        return false;
+    }
+    if (page >= frames) {
+        error = "GIF: page " + std::to_string(page) + " does not exist: the file has " +
+                std::to_string(frames) + (frames == 1 ? " page" : " pages");
+        return false;
+    }
+    if (canvas.pixels.empty()) {
+        error = "GIF: frame " + std::to_string(page) + " has no pixels";
+        return false;
+    }
+    if (!buildPage(canvas, tables, targetId, targetTrans, out, error))
+        return false;
+    out.setNumFrames(frames);
+    return true;
+}
+
+}  // namespace
+
+Codec gifCodec() {
+    return {IMAGE_TYPE_GIF, "GIF", sniffGif, decodeGif, nullptr, false};
+}
+
+}  // namespace kit::codecs

@@ -1,0 +1,328 @@
+// TIFF codec: files ImageMagick writes read as ImageMagick reads them, our files round-trip
+// at every depth and read back identically in ImageMagick, and bad input fails cleanly.
+#include "kit/codecs/tiff.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/codec.h"
+#include "kit/codecs/byte_io.h"
+#include "kit/image_types.h"
+#include "magick_pixels.h"
+#include "support/temp_dir.h"
+
+using namespace kit;
+
+namespace {
+
+// Decodes a file as a TIFF, failing the test when it does not decode.
+Image DecodeTiffFile(const std::string& path, int page = 0) {
+    Image image;
+    EXPECT_TRUE(load(image, path, IMAGE_TYPE_TIF, page)) << path << ": " << image.lastError();
+    return image;
+}
+
+// A test picture: indexes or colours vary with position, alpha too when asked.
+Image MakePattern(uint32_t w, uint32_t h, int bpp, const std::vector<RgbQuad>& palette,
+                  bool alpha) {
+    Image image;
+    EXPECT_TRUE(image.create(w, h, bpp));
+    if (bpp != 24)
+        image.setPalette(palette);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            if (bpp == 24)
+                image.setPixelColor(
+                    x, y, RgbQuad{uint8_t(x * 37 + y), uint8_t(y * 53 ^ x), uint8_t(x * y * 7), 0});
+            else
+                image.setPixelIndex(
+                    x, y, static_cast<uint8_t>((x * 7 + y * 13 + x * y) % image.numColors()));
+        }
+    }
+    if (alpha) {
+        image.alphaCreate();
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                image.setAlphaAt(x, y, static_cast<uint8_t>(x * 29 + y * 53));
+    }
+    return image;
+}
+
+std::vector<RgbQuad> ColourPalette(int n) {
+    std::vector<RgbQuad> p;
+    for (int i = 0; i < n; ++i)
+        p.push_back(RgbQuad{uint8_t(i * 89), uint8_t(255 - i * 3), uint8_t(i * 41 + 7), 0});
+    return p;
+}
+
+void ExpectSamePixels(const Image& a, const Image& b, const std::string& label) {
+    ASSERT_EQ(a.width(), b.width()) << label;
+    ASSERT_EQ(a.height(), b.height()) << label;
+    size_t differences = 0;
+    for (uint32_t y = 0; y < a.height(); ++y)
+        for (uint32_t x = 0; x < a.width(); ++x)
+            if (!(Shown(a, x, y) == Shown(b, x, y)))
+                ++differences;
+    EXPECT_EQ(differences, 0u) << label;
+}
+
+// A little-endian TIFF holding one strip of 8-bit grey pixels, written by hand so that
+// its tags can say what a real writer would refuse to.
+std::vector<uint8_t> HandMadeGreyTiff(uint32_t width, uint32_t height,
+                                      const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> out;
+    codecs::ByteWriter w(out);
+    const uint16_t entries = 9;
+    const uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
+    w.bytes("II*\0", 4);
+    w.u32le(8);
+    w.u16le(entries);
+    auto tag = [&](uint16_t id, uint16_t type, uint32_t value) {
+        w.u16le(id);
+        w.u16le(type);
+        w.u32le(1);
+        w.u32le(type == 3 ? (value & 0xFFFF) : value);
+    };
+    tag(256, 4, width);
+    tag(257, 4, height);
+    tag(258, 3, 8);
+    tag(259, 3, 1);
+    tag(262, 3, 1);
+    tag(273, 4, dataOffset);
+    tag(277, 3, 1);
+    tag(278, 4, height);
+    tag(279, 4, static_cast<uint32_t>(uint64_t{width} * height));
+    w.u32le(0);
+    w.bytes(pixels.data(), pixels.size());
+    return out;
+}
+
+}  // namespace
+
+TEST(TiffRead, FilesImageMagickWritesReadAsImageMagickReadsThem) {
+    CTempDir dir;
+    struct Case {
+        const char* label;
+        const char* options;  // for convert rose: OPTIONS file.tif
+        int bpp;
+        bool alpha;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"uncompressed", "-compress none", 24, false, 0},
+        {"lzw", "-compress lzw", 24, false, 0},
+        {"deflate", "-compress zip", 24, false, 0},
+        {"packbits", "-compress rle", 24, false, 0},
+        {"jpeg", "-compress jpeg", 24, false, 1},
+        {"16-bit samples", "-depth 16", 24, false, 0},
+        {"tiles", "-define tiff:tile-geometry=16x16 -compress lzw", 24, false, 0},
+        {"planes", "-interlace plane -compress lzw", 24, false, 0},
+        {"cmyk", "-colorspace CMYK", 24, false, 1},
+        {"tiled jpeg", "-define tiff:tile-geometry=32x32 -compress jpeg", 24, false, 1},
+        {"planes with alpha",
+         "-interlace plane -alpha set -channel A -fx 'i/w' +channel -compress zip", 24, true, 0},
+        {"16-bit big-endian with alpha",
+         "-depth 16 -alpha set -channel A -fx 'j/h' +channel -define tiff:endian=msb", 24, true, 1},
+        // Two conversions to sRGB: a little apart where the rose's reds leave the gamut.
+        {"CIE L*a*b*", "-colorspace Lab", 24, false, 3},
+        {"unassociated alpha", "-alpha set -channel A -fx 'i/w' +channel", 24, true, 0},
+        {"associated alpha",
+         "-alpha set -channel A -fx '0.2+j/h' +channel -define tiff:alpha=associated", 24, true, 1},
+        {"8-bit palette", "-type palette", 8, false, 0},
+        {"4-bit palette", "-colors 16 -type palette", 4, false, 0},
+        {"2-bit palette", "-colors 4 -type palette", 4, false, 0},
+        {"grey 8", "-type grayscale", 8, false, 0},
+        {"grey 16", "-type grayscale -depth 16", 8, false, 0},
+        {"grey 4", "-type grayscale -depth 4", 4, false, 0},
+        {"grey 2", "-type grayscale -depth 2", 4, false, 0},
+        {"grey min-is-white", "-type grayscale -define tiff:photometric=min-is-white", 8, false, 0},
+        {"grey with alpha", "-type GrayscaleAlpha -alpha set -channel A -fx 'i/w' +channel", 8,
+         true, 0},
+        {"bilevel group 4", "-type bilevel -compress group4", 1, false, 0},
+        {"bilevel group 3", "-type bilevel -compress fax", 1, false, 0},
+        {"bilevel min-is-black", "-type bilevel -depth 1 -define tiff:photometric=min-is-black", 1,
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("case.tif");
+        ASSERT_EQ(RunCommand(std::string("convert rose: ") + c.options + " " + Quoted(path)), 0)
+            << c.label;
+        const Image image = DecodeTiffFile(path);
+        EXPECT_EQ(image.bpp(), c.bpp) << c.label;
+        EXPECT_EQ(image.alphaIsValid(), c.alpha) << c.label;
+        EXPECT_EQ(image.numFrames(), 1) << c.label;
+        MagickPixels theirs;
+        ASSERT_TRUE(ReadWithMagick(Quoted(path), theirs)) << c.label;
+        ExpectSameAsMagick(image, theirs, c.tolerance, c.label);
+    }
+}
+
+TEST(TiffRead, OrientationTurnsThePicture) {
+    CTempDir dir;
+    for (const char* orientation : {"TopLeft", "TopRight", "BottomRight", "BottomLeft", "LeftTop",
+                                    "RightTop", "RightBottom", "LeftBottom"}) {
+        const std::string path = dir.file("turned.tif");
+        ASSERT_EQ(RunCommand("convert rose: -resize 9x5! -type palette -orient " +
+                             std::string(orientation) + " " + Quoted(path)),
+                  0);
+        const Image image = DecodeTiffFile(path);
+        MagickPixels theirs;
+        ASSERT_TRUE(ReadWithMagick(Quoted(path), theirs, "-auto-orient")) << orientation;
+        ExpectSameAsMagick(image, theirs, 0, orientation);
+    }
+}
+
+TEST(TiffRead, EveryDirectoryIsAPage) {
+    CTempDir dir;
+    const std::string path = dir.file("multi.tif");
+    ASSERT_EQ(
+        RunCommand(
+            "convert rose: \\( rose: -resize 20x13 -type palette \\) \\( rose: -rotate 90 -type "
+            "grayscale \\) -compress lzw " +
+            Quoted(path)),
+        0);
+    const uint32_t widths[] = {70, 20, 46};
+    for (int page = 0; page < 3; ++page) {
+        const Image image = DecodeTiffFile(path, page);
+        EXPECT_EQ(image.numFrames(), 3);
+        EXPECT_EQ(image.frame(), page);
+        EXPECT_EQ(image.width(), widths[page]);
+        MagickPixels theirs;
+        ASSERT_TRUE(ReadWithMagick(Quoted(path + "[" + std::to_string(page) + "]"), theirs));
+        ExpectSameAsMagick(image, theirs, 0, "page " + std::to_string(page));
+    }
+    Image beyond;
+    EXPECT_FALSE(load(beyond, path, IMAGE_TYPE_TIF, 3));
+    EXPECT_NE(beyond.lastError().find("3 pages"), std::string::npos) << beyond.lastError();
+}
+
+TEST(TiffWrite, RoundTripsEveryDepthAndImageMagickReadsTheSamePixels) {
+    CTempDir dir;
+    const RgbQuad black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    struct Case {
+        const char* label;
+        int bpp;
+        std::vector<RgbQuad> palette;
+        bool alpha;
+        int decodedBpp;
+    };
+    const Case cases[] = {
+        {"1-bit black and white", 1, {black, white}, false, 1},
+        {"1-bit white and black", 1, {white, black}, false, 1},
+        {"1-bit two colours", 1, ColourPalette(2), false, 1},
+        {"4-bit palette", 4, ColourPalette(16), false, 4},
+        {"8-bit palette", 8, ColourPalette(256), false, 8},
+        {"24-bit", 24, {}, false, 24},
+        {"24-bit with alpha", 24, {}, true, 24},
+        {"8-bit with alpha, written as RGBA", 8, ColourPalette(256), true, 24},
+    };
+    for (const Case& c : cases) {
+        for (const uint32_t option : {0u, codecs::kTiffOptionDeflate}) {
+            const std::string label = std::string(c.label) + (option ? " deflate" : " lzw");
+            Image image = MakePattern(13, 7, c.bpp, c.palette, c.alpha);
+            image.setXDpi(150);
+            image.setYDpi(300);
+            image.setCodecOption(option, IMAGE_TYPE_TIF);
+            const std::string path = dir.file("out.tif");
+            ASSERT_TRUE(save(image, path, IMAGE_TYPE_TIF)) << label << ": " << image.lastError();
+            EXPECT_EQ(image.bpp(), c.bpp) << label << ": the caller's image changed";
+
+            const Image back = DecodeTiffFile(path);
+            EXPECT_EQ(back.bpp(), c.decodedBpp) << label;
+            EXPECT_EQ(back.alphaIsValid(), c.alpha) << label;
+            if (c.decodedBpp == c.bpp && c.bpp != 24) {
+                EXPECT_EQ(back.palette(), image.palette()) << label;
+                for (uint32_t y = 0; y < 7; ++y)
+                    for (uint32_t x = 0; x < 13; ++x)
+                        ASSERT_EQ(back.pixelIndex(x, y), image.pixelIndex(x, y))
+                            << label << " at " << x << "," << y;
+            }
+            ExpectSamePixels(back, image, label);
+            EXPECT_EQ(back.xDpi(), 150) << label;
+            EXPECT_EQ(back.yDpi(), 300) << label;
+
+            std::string compression;
+            RunCommand("identify -format '%C' " + Quoted(path), &compression);
+            EXPECT_EQ(compression, option ? "Zip" : "LZW") << label;
+            MagickPixels theirs;
+            ASSERT_TRUE(ReadWithMagick(Quoted(path), theirs)) << label;
+            ExpectSameAsMagick(image, theirs, 0, label + " read by ImageMagick");
+        }
+    }
+}
+
+TEST(TiffWrite, SeveralPagesBecomeDirectories) {
+    CTempDir dir;
+    const Image pages[] = {MakePattern(9, 9, 1, ColourPalette(2), false),
+                           MakePattern(20, 10, 8, ColourPalette(256), false),
+                           MakePattern(5, 6, 24, {}, true)};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(encode({&pages[0], &pages[1], &pages[2]}, IMAGE_TYPE_TIF, "tif", bytes, error))
+        << error;
+    const std::string path = dir.file("pages.tif");
+    WriteBytes(path, bytes);
+    for (int page = 0; page < 3; ++page) {
+        const Image back = DecodeTiffFile(path, page);
+        EXPECT_EQ(back.numFrames(), 3);
+        EXPECT_EQ(back.bpp(), pages[page].bpp());
+        ExpectSamePixels(back, pages[page], "page " + std::to_string(page));
+    }
+    std::string listing;
+    ASSERT_EQ(RunCommand("identify -format '%wx%h\\n' " + Quoted(path), &listing), 0);
+    EXPECT_EQ(listing, "9x9\n20x10\n5x6\n");
+}
+
+TEST(TiffRead, BadInputFailsWithAnError) {
+    // The hand-made file itself is sound: a 4x3 grey picture reads back exactly.
+    std::vector<uint8_t> grey(12);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<uint8_t>(i * 20);
+    const std::vector<uint8_t> sound = HandMadeGreyTiff(4, 3, grey);
+    Image image;
+    ASSERT_TRUE(decode(image, sound.data(), sound.size(), IMAGE_TYPE_TIF)) << image.lastError();
+    EXPECT_EQ(image.bpp(), 8);
+    EXPECT_EQ(image.pixelIndex(1, 2), 20);  // top row, second pixel
+    EXPECT_EQ(image.pixelIndex(3, 0), 220);
+
+    // A real compressed file to cut short.
+    CTempDir dir;
+    const std::string path = dir.file("rose.tif");
+    ASSERT_EQ(RunCommand("convert rose: -compress lzw " + Quoted(path)), 0);
+    const std::vector<uint8_t> rose = ReadBytes(path);
+    ASSERT_GT(rose.size(), 1000u);
+    ASSERT_EQ(rose[0], 'I');
+    codecs::ByteReader header(rose.data(), rose.size());
+    header.skip(4);
+    const long directory = header.u32le();  // libtiff writes the directory after the pixels
+    ASSERT_LT(directory + 30, static_cast<long>(rose.size()));
+
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* needle;
+    };
+    const std::vector<uint8_t> garbage = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F,
+                                          1,   2,   3,  4, 5,    6,    7,    8};
+    const Case cases[] = {
+        {"empty", {}, "TIFF"},
+        {"header only", {'I', 'I', 42, 0}, "TIFF"},
+        {"directory beyond the end", garbage, "TIFF"},
+        {"one side too long", HandMadeGreyTiff(70000, 1, {}), "too large"},
+        {"too many pixels", HandMadeGreyTiff(60000, 60000, {}), "too large"},
+        {"no pixels", HandMadeGreyTiff(0, 3, {}), "TIFF"},
+        {"strip shorter than its rows", HandMadeGreyTiff(4, 3, {1, 2, 3, 4, 5}), "TIFF"},
+        {"cut after the header", {rose.begin(), rose.begin() + 8}, "TIFF"},
+        {"cut in the pixels",
+         {rose.begin(), rose.begin() + static_cast<long>(rose.size() / 2)},
+         "TIFF"},
+        {"cut in the directory", {rose.begin(), rose.begin() + directory + 30}, "TIFF"},
+    };
+    for (const Case& c : cases) {
+        Image bad;
+        EXPECT_FALSE(decode(bad, c.bytes.data(), c.bytes.size(), IMAGE_TYPE_TIF)) << c.label;
+        EXPECT_FALSE(bad.isValid()) << c.label;
+        EXPECT_NE(bad.lastError().find(c.needle), std::string::npos)
+            << c.label << ": " << bad.lastError();
+        EXPECT_EQ(bad.lastError().find('\n'), std::string::npos) << c.label;
+    }
+}
