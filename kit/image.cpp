@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "kit/packed_index.h"
+
 namespace kit {
 
 namespace {
@@ -154,37 +156,12 @@ uint8_t* Image::mutableAlphaRow(uint32_t y) {
 
 uint8_t Image::pixelIndex(uint32_t x, uint32_t y) const {
     if (!bits_ || !inside(x, y) || bpp_ == 24) return 0;
-    const uint8_t* r = row(y);
-    switch (bpp_) {
-        case 8:
-            return r[x];
-        case 4:
-            return static_cast<uint8_t>((x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4));
-        default:  // 1
-            return static_cast<uint8_t>((r[x >> 3] >> (7 - (x & 7))) & 1);
-    }
+    return getIndex(row(y), bpp_, x);
 }
 
 void Image::setPixelIndex(uint32_t x, uint32_t y, uint8_t index) {
     if (!bits_ || !inside(x, y) || bpp_ == 24) return;
-    uint8_t* r = mutableRow(y);
-    switch (bpp_) {
-        case 8:
-            r[x] = index;
-            break;
-        case 4: {
-            uint8_t& b = r[x >> 1];
-            b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (index & 0x0F))
-                        : static_cast<uint8_t>((b & 0x0F) | ((index & 0x0F) << 4));
-            break;
-        }
-        default: {
-            uint8_t& b = r[x >> 3];
-            const auto mask = static_cast<uint8_t>(0x80 >> (x & 7));
-            b = (index & 1) ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
-            break;
-        }
-    }
+    setIndex(mutableRow(y), bpp_, x, index);
 }
 
 RgbQuad Image::pixelColor(uint32_t x, uint32_t y, bool withAlpha) const {
