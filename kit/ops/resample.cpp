@@ -33,27 +33,47 @@ struct Taps {
     std::vector<float> weight;
 };
 
+// Kernel taps for each target position. Target centre i sits at source position
+// (i + 0.5) * s / t - 0.5. Enlarging applies the kernel at source scale. Shrinking
+// stretches it to the target's pixel spacing: the support widens by s / t and the
+// kernel is evaluated at distance * t / s, so every source pixel under a target
+// pixel's footprint contributes and fine detail averages out instead of aliasing.
+// Weights are normalised per target position; taps beyond the border read the edge
+// pixel.
 Taps kernelTaps(Interpolation method, uint32_t source, uint32_t target) {
-    const int radius = kernelRadius(method);
+    const double scale = static_cast<double>(source) / target;
+    const double stretch = std::max(scale, 1.0);
+    const double support = kernelRadius(method) * stretch;
+    const double factor = 1.0 / stretch;
+    auto centreOf = [&](uint32_t i) { return (i + 0.5) * scale - 0.5; };
+    // Source pixels strictly inside (centre - support, centre + support).
+    auto firstOf = [&](double centre) {
+        return static_cast<int64_t>(std::floor(centre - support)) + 1;
+    };
+    int64_t count = 1;
+    for (uint32_t i = 0; i < target; ++i) {
+        const double centre = centreOf(i);
+        const auto last = static_cast<int64_t>(std::ceil(centre + support)) - 1;
+        count = std::max(count, last - firstOf(centre) + 1);
+    }
     Taps taps;
-    taps.count = 2 * radius;
-    const auto n = static_cast<size_t>(taps.count);
+    taps.count = static_cast<int>(count);
+    const auto n = static_cast<size_t>(count);
     taps.index.resize(n * target);
     taps.weight.resize(n * target);
-    const double scale = static_cast<double>(source) / target;
-    const int64_t last = static_cast<int64_t>(source) - 1;
+    const int64_t lastIndex = static_cast<int64_t>(source) - 1;
     std::vector<double> w(n);
     for (uint32_t i = 0; i < target; ++i) {
-        const double centre = (i + 0.5) * scale - 0.5;
-        const auto first = static_cast<int64_t>(std::floor(centre)) - radius + 1;
+        const double centre = centreOf(i);
+        const int64_t first = firstOf(centre);
         double sum = 0.0;
         for (size_t k = 0; k < n; ++k) {
-            w[k] =
-                kernelWeight(method, centre - static_cast<double>(first + static_cast<int64_t>(k)));
+            const double distance = centre - static_cast<double>(first + static_cast<int64_t>(k));
+            w[k] = kernelWeight(method, distance * factor);
             sum += w[k];
         }
         for (size_t k = 0; k < n; ++k) {
-            const int64_t j = std::clamp<int64_t>(first + static_cast<int64_t>(k), 0, last);
+            const int64_t j = std::clamp<int64_t>(first + static_cast<int64_t>(k), 0, lastIndex);
             taps.index[i * n + k] = static_cast<int32_t>(j);
             taps.weight[i * n + k] = static_cast<float>(w[k] / sum);
         }
