@@ -187,14 +187,20 @@ bool runSeparable(const Image& src, Image& dst, const Taps& tx, const Taps& ty) 
     const auto ny = static_cast<size_t>(ty.count);
     const int channels = alpha ? 4 : 3;
 
+    // Rough cost of each order. A horizontal tap gathers interleaved pixels per target
+    // pixel and costs about three times a vertical one, which scales whole rows and
+    // vectorises; with equal tap counts, as when shrinking both ways by the same
+    // factor, filtering columns first is then the cheaper order.
     const auto rowsNeeded =
         std::min<int64_t>(sh, static_cast<int64_t>(dh) * static_cast<int64_t>(ny));
-    const int64_t costRowsFirst = (rowsNeeded * dw * static_cast<int64_t>(nx) +
+    constexpr int64_t kHorizontalTapCost = 3;
+    const int64_t costRowsFirst = (rowsNeeded * dw * static_cast<int64_t>(nx) * kHorizontalTapCost +
                                    static_cast<int64_t>(dh) * dw * static_cast<int64_t>(ny)) *
                                   channels;
-    const int64_t costColumnsFirst = (static_cast<int64_t>(dh) * sw * static_cast<int64_t>(ny) +
-                                      static_cast<int64_t>(dh) * dw * static_cast<int64_t>(nx)) *
-                                     channels;
+    const int64_t costColumnsFirst =
+        (static_cast<int64_t>(dh) * sw * static_cast<int64_t>(ny) +
+         static_cast<int64_t>(dh) * dw * static_cast<int64_t>(nx) * kHorizontalTapCost) *
+        channels;
 
     // Bands of target rows for the order that filters source rows first.
     const int64_t threads = opsThreadCount();
