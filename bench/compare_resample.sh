@@ -2,7 +2,8 @@
 # Side-by-side timing of resampling with our kit (bench/resample_tool) and with
 # ImageMagick's convert, on the same PPM input and writing PPM output on both sides.
 # Each case runs RUNS times per side; the best wall-clock time of each side is kept
-# and the ratio ImageMagick / ours printed (above 1 means ours is faster).
+# and the ratio ImageMagick / ours printed (above 1 means ours is faster). The last
+# column is the best time our tool reports for the resample alone (no file I/O).
 #
 #   bench/compare_resample.sh [BUILD_DIR] [RUNS]
 # BUILD_DIR defaults to build/release (configure and build it with the release
@@ -37,17 +38,27 @@ best_ms() {
     echo "$best"
 }
 
+# Best in-process resample time the tool prints ("METHOD 12.34 ms"), in milliseconds.
+best_inner_ms() {
+    for ((i = 0; i < runs; i++)); do "$@"; done | awk '
+        { if (best == "" || $2 < best) best = $2 }
+        END { printf "%.1f", best }'
+}
+
 compare() {  # label, our method, ImageMagick filter, source, size
     local label=$1 method=$2 filter=$3 src=$4 size=$5
     local ours magick
     ours=$(best_ms "$tool" "$src" "$work/ours.ppm" "${size%x*}" "${size#*x}" "$method")
     magick=$(best_ms convert "$src" -filter "$filter" -resize "$size!" "$work/magick.ppm")
-    local ratio
+    local ratio inner
     ratio=$(awk -v a="$magick" -v b="$ours" 'BEGIN { if (b < 1) b = 1; printf "%.1f", a / b }')
-    printf "%-28s %-9s %8d ms %8d ms %7sx\n" "$label" "$filter" "$ours" "$magick" "$ratio"
+    inner=$(best_inner_ms "$tool" "$src" "$work/ours.ppm" "${size%x*}" "${size#*x}" "$method")
+    printf "%-28s %-9s %8d ms %8d ms %7sx %9s ms\n" "$label" "$filter" "$ours" "$magick" "$ratio" \
+        "$inner"
 }
 
-printf "%-28s %-9s %11s %11s %8s\n" "case (ours)" "IM filter" "ours" "ImageMagick" "ratio"
+printf "%-28s %-9s %11s %11s %8s %12s\n" "case (ours)" "IM filter" "ours" "ImageMagick" "ratio" \
+    "resample"
 echo "4000x3000 -> 256x192, file to file"
 compare "nearest (1)" nearest Point "$work/in.ppm" 256x192
 compare "bilinear (2)" bilinear Triangle "$work/in.ppm" 256x192

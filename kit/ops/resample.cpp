@@ -33,27 +33,47 @@ struct Taps {
     std::vector<float> weight;
 };
 
+// Kernel taps for each target position. Target centre i sits at source position
+// (i + 0.5) * s / t - 0.5. Enlarging applies the kernel at source scale. Shrinking
+// stretches it to the target's pixel spacing: the support widens by s / t and the
+// kernel is evaluated at distance * t / s, so every source pixel under a target
+// pixel's footprint contributes and fine detail averages out instead of aliasing.
+// Weights are normalised per target position; taps beyond the border read the edge
+// pixel.
 Taps kernelTaps(Interpolation method, uint32_t source, uint32_t target) {
-    const int radius = kernelRadius(method);
+    const double scale = static_cast<double>(source) / target;
+    const double stretch = std::max(scale, 1.0);
+    const double support = kernelRadius(method) * stretch;
+    const double factor = 1.0 / stretch;
+    auto centreOf = [&](uint32_t i) { return (i + 0.5) * scale - 0.5; };
+    // Source pixels strictly inside (centre - support, centre + support).
+    auto firstOf = [&](double centre) {
+        return static_cast<int64_t>(std::floor(centre - support)) + 1;
+    };
+    int64_t count = 1;
+    for (uint32_t i = 0; i < target; ++i) {
+        const double centre = centreOf(i);
+        const auto last = static_cast<int64_t>(std::ceil(centre + support)) - 1;
+        count = std::max(count, last - firstOf(centre) + 1);
+    }
     Taps taps;
-    taps.count = 2 * radius;
-    const auto n = static_cast<size_t>(taps.count);
+    taps.count = static_cast<int>(count);
+    const auto n = static_cast<size_t>(count);
     taps.index.resize(n * target);
     taps.weight.resize(n * target);
-    const double scale = static_cast<double>(source) / target;
-    const int64_t last = static_cast<int64_t>(source) - 1;
+    const int64_t lastIndex = static_cast<int64_t>(source) - 1;
     std::vector<double> w(n);
     for (uint32_t i = 0; i < target; ++i) {
-        const double centre = (i + 0.5) * scale - 0.5;
-        const auto first = static_cast<int64_t>(std::floor(centre)) - radius + 1;
+        const double centre = centreOf(i);
+        const int64_t first = firstOf(centre);
         double sum = 0.0;
         for (size_t k = 0; k < n; ++k) {
-            w[k] =
-                kernelWeight(method, centre - static_cast<double>(first + static_cast<int64_t>(k)));
+            const double distance = centre - static_cast<double>(first + static_cast<int64_t>(k));
+            w[k] = kernelWeight(method, distance * factor);
             sum += w[k];
         }
         for (size_t k = 0; k < n; ++k) {
-            const int64_t j = std::clamp<int64_t>(first + static_cast<int64_t>(k), 0, last);
+            const int64_t j = std::clamp<int64_t>(first + static_cast<int64_t>(k), 0, lastIndex);
             taps.index[i * n + k] = static_cast<int32_t>(j);
             taps.weight[i * n + k] = static_cast<float>(w[k] / sum);
         }
@@ -107,21 +127,64 @@ void filterRow(const T* in, float* out, const Taps& taps, uint32_t outCount) {
     }
 }
 
-// out += w * row, over len values.
+// out += the weighted sum of up to four rows of len values, in one pass over out so
+// that long kernels read and write the accumulator a quarter as often.
 template <typename T>
-void accumulateRow(const T* row, float w, size_t len, float* out) {
-    for (size_t i = 0; i < len; ++i)
-        out[i] += w * static_cast<float>(row[i]);
+void accumulateRows(const T* const* rows, const float* w, size_t n, size_t len, float* out) {
+    switch (n) {
+        case 4: {
+            const T *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
+            for (size_t i = 0; i < len; ++i)
+                out[i] += (w[0] * static_cast<float>(r0[i]) + w[1] * static_cast<float>(r1[i])) +
+                          (w[2] * static_cast<float>(r2[i]) + w[3] * static_cast<float>(r3[i]));
+            break;
+        }
+        case 3: {
+            const T *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
+            for (size_t i = 0; i < len; ++i)
+                out[i] += (w[0] * static_cast<float>(r0[i]) + w[1] * static_cast<float>(r1[i])) +
+                          w[2] * static_cast<float>(r2[i]);
+            break;
+        }
+        case 2: {
+            const T *r0 = rows[0], *r1 = rows[1];
+            for (size_t i = 0; i < len; ++i)
+                out[i] += w[0] * static_cast<float>(r0[i]) + w[1] * static_cast<float>(r1[i]);
+            break;
+        }
+        case 1:
+            for (size_t i = 0; i < len; ++i)
+                out[i] += w[0] * static_cast<float>(rows[0][i]);
+            break;
+        default:
+            break;
+    }
 }
 
-// Weighted sum of n rows of len values (rows of weight 0 are skipped).
+// Weighted sum of n rows of len values, four rows per pass; rows of weight 0 are
+// skipped. row(k) gives row k; the grouping depends only on the weights.
+template <typename T, typename RowFn>
+void combineRowsBy(RowFn&& row, const float* w, size_t n, size_t len, float* out) {
+    std::fill(out, out + len, 0.0f);
+    const T* group[4];
+    float groupWeight[4];
+    size_t used = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (w[k] == 0.0f)
+            continue;
+        group[used] = row(k, used);
+        groupWeight[used] = w[k];
+        if (++used == 4) {
+            accumulateRows(group, groupWeight, used, len, out);
+            used = 0;
+        }
+    }
+    accumulateRows(group, groupWeight, used, len, out);
+}
+
 template <typename T>
 void combineRows(const T* const* rows, const float* w, size_t n, size_t len, float* out) {
-    std::fill(out, out + len, 0.0f);
-    for (size_t k = 0; k < n; ++k) {
-        if (w[k] != 0.0f)
-            accumulateRow(rows[k], w[k], len, out);
-    }
+    combineRowsBy<T>([rows](size_t k, size_t) { return rows[k]; }, w, n, len, out);
 }
 
 inline uint8_t toByte(float v) {
@@ -167,14 +230,20 @@ bool runSeparable(const Image& src, Image& dst, const Taps& tx, const Taps& ty) 
     const auto ny = static_cast<size_t>(ty.count);
     const int channels = alpha ? 4 : 3;
 
+    // Rough cost of each order. A horizontal tap gathers interleaved pixels per target
+    // pixel and costs about three times a vertical one, which scales whole rows and
+    // vectorises; with equal tap counts, as when shrinking both ways by the same
+    // factor, filtering columns first is then the cheaper order.
     const auto rowsNeeded =
         std::min<int64_t>(sh, static_cast<int64_t>(dh) * static_cast<int64_t>(ny));
-    const int64_t costRowsFirst = (rowsNeeded * dw * static_cast<int64_t>(nx) +
+    constexpr int64_t kHorizontalTapCost = 3;
+    const int64_t costRowsFirst = (rowsNeeded * dw * static_cast<int64_t>(nx) * kHorizontalTapCost +
                                    static_cast<int64_t>(dh) * dw * static_cast<int64_t>(ny)) *
                                   channels;
-    const int64_t costColumnsFirst = (static_cast<int64_t>(dh) * sw * static_cast<int64_t>(ny) +
-                                      static_cast<int64_t>(dh) * dw * static_cast<int64_t>(nx)) *
-                                     channels;
+    const int64_t costColumnsFirst =
+        (static_cast<int64_t>(dh) * sw * static_cast<int64_t>(ny) +
+         static_cast<int64_t>(dh) * dw * static_cast<int64_t>(nx) * kHorizontalTapCost) *
+        channels;
 
     // Bands of target rows for the order that filters source rows first.
     const int64_t threads = opsThreadCount();
@@ -243,21 +312,21 @@ bool runSeparable(const Image& src, Image& dst, const Taps& tx, const Taps& ty) 
 
     return parallelForRanges(dh, costColumnsFirst, [&](int64_t begin, int64_t end) {
         NearestIndexCache cache(dst);
-        std::vector<uint8_t> bgr(src.bpp() == 24 ? 0 : static_cast<size_t>(sw) * 3);
-        std::vector<float> column(static_cast<size_t>(sw) * 3);
+        // A paletted source is expanded into one colour row per slot of a group of four.
+        const size_t rowBytes = static_cast<size_t>(sw) * 3;
+        std::vector<uint8_t> bgr(src.bpp() == 24 ? 0 : 4 * rowBytes);
+        std::vector<float> column(rowBytes);
         std::vector<float> out(static_cast<size_t>(dw) * 3);
         std::vector<const uint8_t*> rows(ny);
         for (int64_t y = begin; y < end; ++y) {
             const int32_t* idx = &ty.index[static_cast<size_t>(y) * ny];
             const float* w = &ty.weight[static_cast<size_t>(y) * ny];
-            // One source row at a time, so a paletted source needs one colour row.
-            std::fill(column.begin(), column.end(), 0.0f);
-            for (size_t k = 0; k < ny; ++k) {
-                if (w[k] == 0.0f)
-                    continue;
-                accumulateRow(rowAsBgr(src, static_cast<uint32_t>(idx[k]), bgr.data()), w[k],
-                              static_cast<size_t>(sw) * 3, column.data());
-            }
+            combineRowsBy<uint8_t>(
+                [&](size_t k, size_t slot) {
+                    return rowAsBgr(src, static_cast<uint32_t>(idx[k]),
+                                    bgr.empty() ? nullptr : &bgr[slot * rowBytes]);
+                },
+                w, ny, rowBytes, column.data());
             filterRow<3>(column.data(), out.data(), tx, dw);
             storeColour(out.data(), dw, bpp, dstBits + static_cast<size_t>(y) * dstStride, cache);
             if (alpha) {

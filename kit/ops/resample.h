@@ -26,9 +26,12 @@ bool qiShrink(Image& image, int64_t width, int64_t height);
 bool qiShrink(const Image& source, Image& target, int64_t width, int64_t height);
 
 // Interpolating resample with method 1, 2, 3, 4, 6 or 8 (Interpolation values).
-// Target pixel centres map to source positions (x + 0.5) * sw / dw - 0.5; the kernel
-// is applied at source scale, separably (rows, then columns), and source pixels
-// beyond the border repeat the edge pixels. Method 1 is resampleNearest.
+// Target pixel centres map to source positions (x + 0.5) * sw / dw - 0.5. Along an
+// axis that grows (or keeps its size) the kernel is applied at source scale; along
+// one that shrinks by s = dw / sw < 1 its support widens by 1 / s and it is evaluated
+// at distance * s, which low-passes the image instead of aliasing. Weights are
+// normalised per target pixel, the filter runs separably, and source pixels beyond
+// the border repeat the edge pixels. Method 1 is resampleNearest.
 bool resample2(Image& image, int64_t width, int64_t height, int method);
 bool resample2(const Image& source, Image& target, int64_t width, int64_t height, int method);
 

@@ -22,15 +22,19 @@ namespace {
 constexpr int kFilterMethods[] = {2, 3, 4, 6, 8};
 
 // Normalised kernel weights of one target position: source index (clamped) and weight.
+// When shrinking, the kernel is stretched by src / dst: wider support, evaluated at
+// distance * dst / src.
 std::vector<std::pair<int64_t, double>> referenceTaps(int method, uint32_t src, uint32_t dst,
                                                       uint32_t i) {
     const auto m = static_cast<Interpolation>(method);
     const double centre = (i + 0.5) * src / dst - 0.5;
+    const double stretch = std::max(1.0, static_cast<double>(src) / dst);
+    const double reach = kit::kernelRadius(m) * stretch + 1;
     std::vector<std::pair<int64_t, double>> taps;
     double sum = 0;
-    for (int64_t j = static_cast<int64_t>(std::floor(centre)) - 4;
-         j <= static_cast<int64_t>(centre) + 4; ++j) {
-        const double w = kit::kernelWeight(m, centre - static_cast<double>(j));
+    for (auto j = static_cast<int64_t>(std::floor(centre - reach));
+         j <= static_cast<int64_t>(std::ceil(centre + reach)); ++j) {
+        const double w = kit::kernelWeight(m, (centre - static_cast<double>(j)) / stretch);
         if (w == 0)
             continue;
         taps.emplace_back(std::clamp<int64_t>(j, 0, src - 1), w);
@@ -175,8 +179,9 @@ TEST(ResampleInterpolate, EveryMethodMatchesTheDirectWeightedSum) {
         uint32_t sw, sh, dw, dh;
     };
     for (int method : kFilterMethods) {
-        for (const Size& s : {Size{37, 23, 11, 7}, Size{5, 4, 17, 13}, Size{30, 5, 7, 19},
-                              Size{1, 1, 3, 2}, Size{9, 9, 9, 9}, Size{64, 3, 2, 1}}) {
+        for (const Size& s :
+             {Size{37, 23, 11, 7}, Size{5, 4, 17, 13}, Size{30, 5, 7, 19}, Size{1, 1, 3, 2},
+              Size{9, 9, 9, 9}, Size{64, 3, 2, 1}, Size{61, 45, 4, 3}, Size{3, 50, 1, 60}}) {
             const Image src = opstest::randomImage(s.sw, s.sh, true);
             Image out;
             ASSERT_TRUE(kit::resample2(src, out, s.dw, s.dh, method)) << out.lastError();
@@ -210,6 +215,50 @@ TEST(ResampleInterpolate, FlatImageStaysFlatWithEveryMethod) {
                     ASSERT_EQ(out.pixelColor(x, y, true), want) << method << " " << w << "x" << h;
                 }
         }
+    }
+}
+
+TEST(ResampleInterpolate, ShrinkingAOnePixelCheckerboardGivesGreyNotAliases) {
+    // 101x99 -> 12x12 is about 8x: the kernel must average the checkerboard away.
+    // Edge pixels are left out (edge repetition weighs the border colour), so only
+    // targets whose footprint lies inside the source are checked.
+    constexpr uint32_t kW = 101, kH = 99, kOut = 12;
+    Image src;
+    ASSERT_TRUE(src.create(kW, kH, 24));
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            const uint8_t v = (x + y) % 2 ? 255 : 0;
+            src.setPixelColor(x, y, rgb(v, v, v));
+        }
+    src.alphaCreate();
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            src.setAlphaAt(x, y, (x + y) % 2 ? 0 : 255);
+    auto inside = [](int method, uint32_t s, uint32_t i) {
+        const double scale = static_cast<double>(s) / kOut;
+        const double centre = (i + 0.5) * scale - 0.5;
+        const double support = std::max(kit::kernelRadius(static_cast<Interpolation>(method)), 1) *
+                               std::max(scale, 1.0);
+        return centre - support >= 0 && centre + support <= s - 1;
+    };
+    for (int method : {1, 2, 3, 4, 6, 8}) {
+        Image out;
+        ASSERT_TRUE(kit::resample2(src, out, kOut, kOut, method)) << out.lastError();
+        int worst = 0, checked = 0;
+        for (uint32_t y = 0; y < kOut; ++y)
+            for (uint32_t x = 0; x < kOut; ++x) {
+                if (!inside(method, kW, x) || !inside(method, kH, y))
+                    continue;
+                ++checked;
+                const RgbQuad c = out.pixelColor(x, y, true);
+                for (int v : {int{c.blue}, int{c.green}, int{c.red}, int{c.reserved}})
+                    worst = std::max(worst, std::abs(2 * v - 255));
+            }
+        ASSERT_GE(checked, 16) << method;
+        if (method == 1)
+            EXPECT_EQ(worst, 255) << "nearest picks pure black or white";
+        else
+            EXPECT_LE(worst, 3) << "method " << method << ": twice the distance from mid grey";
     }
 }
 
@@ -277,8 +326,9 @@ TEST(ResampleThreads, ResultDoesNotDependOnTheThreadCount) {
         int64_t w, h;
         bool shrink;
     };
-    for (const Job& job : {Job{4, 900, 700, false}, Job{6, 120, 90, false}, Job{2, 101, 51, true},
-                           Job{3, 401, 1200, false}}) {
+    for (const Job& job :
+         {Job{4, 900, 700, false}, Job{6, 120, 90, false}, Job{2, 101, 51, true},
+          Job{3, 401, 1200, false}, Job{6, 37, 29, false}, Job{8, 1000, 60, false}}) {
         Image one, two;
         kit::setOpsThreadCount(1);
         ASSERT_TRUE(job.shrink ? kit::qiShrink(src, one, job.w, job.h)
