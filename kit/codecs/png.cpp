@@ -447,6 +447,10 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
     png_set_read_fn(png, &io, readBytes);
     png_set_user_limits(png, kMaxDimension, kMaxDimension);
     png_set_chunk_malloc_max(png, 16u << 20);  // ancillary chunks (profiles, texts) stay small
+    // Texts, profiles and suggested palettes are never used: skip them unread, so a
+    // chunk length that lies cannot make the reader allocate for it.
+    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 6);
     bool ok = false;
     try {
         ok = decodeWith(png, info, io, out, error);
