@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/psd_writer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -65,6 +68,10 @@ struct ModeCase {
     int expectedBpp;
     bool expectAlpha;
 };
+
+void PrintTo(const ModeCase& tc, std::ostream* os) {
+    *os << tc.name;
+}
 
 class PsdModes : public ::testing::TestWithParam<ModeCase> {};
 
@@ -148,6 +155,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"PsbRgb8Rle", 3, 8, 1, 2, 3, false, 24, false},
                       ModeCase{"PsbRgb16AlphaRaw", 3, 16, 0, 2, 4, true, 24, true}),
     [](const ::testing::TestParamInfo<ModeCase>& param) { return std::string(param.param.name); });
+
+TEST(PsdReader, WideRleRowsDecodeLikeRawOnes) {
+    // Rows of 300 pixels: runs and literal stretches longer than one PackBits packet.
+    PsdFixture raw;
+    raw.width = 300;
+    raw.height = 3;
+    raw.samples.resize(3);
+    for (size_t c = 0; c < 3; ++c)
+        for (uint32_t i = 0; i < raw.width * raw.height; ++i) {
+            const uint32_t x = i % raw.width;
+            const bool flat = (x / 150 + c) % 2 == 0;
+            raw.samples[c].push_back(static_cast<uint16_t>(flat ? 200 : (i * 7919 + c * 31) % 256));
+        }
+    PsdFixture rle = raw;
+    rle.compression = 1;
+    kit::Image a, b;
+    psd::Info info;
+    std::string error;
+    ASSERT_TRUE(Read(WritePsd(raw), a, info, error)) << error;
+    ASSERT_TRUE(Read(WritePsd(rle), b, info, error)) << error;
+    for (uint32_t y = 0; y < raw.height; ++y)
+        ASSERT_EQ(std::memcmp(a.row(y), b.row(y), raw.width * 3), 0) << "row " << y;
+    EXPECT_EQ(a.pixelColor(0, raw.height - 1, false).blue, raw.samples[2][0]);
+}
 
 TEST(PsdReader, TakesTheWhiteOutOfPartlyTransparentColours) {
     // Colours of the merged image are stored blended onto white; the reader gives back
@@ -315,6 +346,57 @@ TEST(PsdReader, RefusesSizesBeyondTheKitsLimitBeforeAllocating) {
     std::string error;
     EXPECT_FALSE(Read(bytes, image, info, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+TEST(PsdReader, AgreesWithImageMagickOnFilesItWrites) {
+    // Files from an independent writer, compared pixel by pixel with its own reading
+    // of the merged image (16-bit samples may round apart). Its indexed files are left
+    // out: it writes palettes shorter than 256 entries, which it cannot read back itself.
+    struct Case {
+        const char* name;
+        const char* arguments;
+        int mode;
+        int depth;
+    };
+    const Case cases[] = {
+        {"rgb8rle", "gradient:red-blue -depth 8 -compress RLE", psd::kModeRgb, 8},
+        {"rgb16", "gradient:red-blue -depth 16", psd::kModeRgb, 16},
+        {"grey8", "gradient:white-black -colorspace Gray -depth 8", psd::kModeGrayscale, 8},
+        {"grey16rle", "gradient:white-black -colorspace Gray -depth 16 -compress RLE",
+         psd::kModeGrayscale, 16},
+        {"cmyk8rle", "gradient:orange-teal -colorspace CMYK -depth 8 -compress RLE", psd::kModeCmyk,
+         8},
+        {"bitmap", "pattern:checkerboard -monochrome -type Bilevel -depth 1", psd::kModeBitmap, 1},
+    };
+    CTempDir dir;
+    for (const Case& tc : cases) {
+        const std::string path = dir.file(std::string(tc.name) + ".psd");
+        ASSERT_EQ(RunCommand(std::string("convert -size 13x9 ") + tc.arguments + " '" + path + "'"),
+                  0)
+            << tc.name;
+        std::string rgb;
+        ASSERT_EQ(RunCommand("convert '" + path + "[0]' -depth 8 rgb:-", &rgb), 0) << tc.name;
+        ASSERT_EQ(rgb.size(), 13u * 9u * 3u) << tc.name;
+
+        std::string bytes;
+        ASSERT_EQ(RunCommand("cat '" + path + "'", &bytes), 0);
+        kit::Image image;
+        psd::Info info;
+        std::string error;
+        ASSERT_TRUE(psd::readPsd(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                 image, info, error))
+            << tc.name << ": " << error;
+        EXPECT_EQ(info.mode, tc.mode) << tc.name;
+        EXPECT_EQ(info.depth, tc.depth) << tc.name;
+        for (uint32_t y = 0; y < 9; ++y)
+            for (uint32_t x = 0; x < 13; ++x) {
+                const kit::RgbQuad got = image.pixelColor(x, 8 - y, false);
+                const auto* want = reinterpret_cast<const uint8_t*>(&rgb[(y * 13 + x) * 3]);
+                ASSERT_NEAR(got.red, want[0], 1) << tc.name << " at " << x << "," << y;
+                ASSERT_NEAR(got.green, want[1], 1) << tc.name << " at " << x << "," << y;
+                ASSERT_NEAR(got.blue, want[2], 1) << tc.name << " at " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace

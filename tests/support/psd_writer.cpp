@@ -66,6 +66,7 @@ void Length(ByteWriter& w, bool wide, uint64_t value) {
 std::vector<uint8_t> WritePsd(const PsdFixture& f) {
     const bool wide = f.version == 2;
     std::vector<uint8_t> out;
+    out.reserve(64);  // also keeps GCC 12 from a false overflow warning on the first insert
     ByteWriter w(out);
     w.bytes("8BPS", 4);
     w.u16be(static_cast<uint16_t>(f.version));
