@@ -59,8 +59,8 @@ public:
 void BM_SpawnOutput(benchmark::State& state) {
     size_t total = 0;
     for (auto _ : state) {
-        CSpawn spawn;
         CCounter counter;
+        CSpawn spawn;
         spawn.m_strCommand = "head -c 8000000 /dev/zero";
         spawn.m_bForwardOutput = true;
         spawn.Execute(&counter);

@@ -39,12 +39,14 @@ public:
     CSpawn& operator=(const CSpawn&) = delete;
 
     // Starts a run with the given consumer, first tearing down a run still in
-    // progress. With m_arrArguments empty the child is `SHELL -c m_strCommand` (SHELL
-    // from the environment, else /bin/sh); otherwise m_arrArguments is the program
-    // and its arguments, started directly without a shell. Standard output and error
-    // go to one pipe that the reader thread reads in pieces of at most 80 bytes.
-    // Waits up to 1000 ms for the run to end, then returns true. Throws CSpawnError
-    // with one of the texts above when the run cannot be started.
+    // progress. The consumer must outlive the run: until the runner is destroyed or
+    // the next Execute returns, the reader thread may still be calling it (even after
+    // it has seen the child end). With m_arrArguments empty the child is `SHELL -c m_strCommand`
+    // (SHELL from the environment, else /bin/sh); otherwise m_arrArguments is the program and its
+    // arguments, started directly without a shell. Standard output and error go to one pipe that
+    // the reader thread reads in pieces of at most 80 bytes. Waits up to 1000 ms for the run to
+    // end, then returns true. Throws CSpawnError with one of the texts above when the run cannot be
+    // started.
     bool Execute(CSpawnConsumer* pConsumer);
 
     // True while the child of the current run has not ended.

@@ -57,9 +57,9 @@ struct Installed {
     }
     // Runs the converter on NAME in filesDir through the runner, as the import does.
     std::string Convert(const std::string& name) {
-        CSpawn spawn;
-        CPSDSpawnConsumer consumer;
         CRecordingConsole console;
+        CPSDSpawnConsumer consumer;
+        CSpawn spawn;  // last, so that it is gone before the consumer
         consumer.m_pSpawn = &spawn;
         consumer.m_pConsole = &console;
         spawn.m_arrArguments = {exe, name};

@@ -20,11 +20,13 @@
 
 namespace {
 
-// The runner linked with the program's consumer and a console, as the main window links them.
+// The runner linked with the program's consumer and a console, as the main window links
+// them. The runner is declared last so that it goes first: a reader thread still ending
+// its run may call the consumer until the runner is gone.
 struct Linked {
-    CSpawn spawn;
-    CPSDSpawnConsumer consumer;
     CRecordingConsole console;
+    CPSDSpawnConsumer consumer;
+    CSpawn spawn;
     Linked() {
         consumer.m_pSpawn = &spawn;
         consumer.m_pConsole = &console;
@@ -90,8 +92,8 @@ TEST(Spawn, ShellCommandsHandTheirWholeOutputToTheConsole) {
 
 TEST(Spawn, PiecesAreAtMost80BytesAndCarryNoTextWhenNotForwarded) {
     for (const bool forward : {true, false}) {
-        CSpawn spawn;
         CPieceRecorder recorder;
+        CSpawn spawn;
         spawn.m_strCommand = "seq 1 3000";
         spawn.m_bForwardOutput = forward;
         spawn.Execute(&recorder);
@@ -165,8 +167,8 @@ TEST(Spawn, FailedStartsRaiseCreateProcessFailed) {
     for (const Case& tc : cases) {
         if (tc.shell)
             ::setenv("SHELL", tc.shell, 1);
-        CSpawn spawn;
         CPieceRecorder recorder;
+        CSpawn spawn;
         spawn.m_strCommand = "echo never";
         spawn.m_arrArguments = tc.arguments;
         spawn.m_strWorkingFolder = tc.folder;
@@ -225,6 +227,7 @@ TEST(Spawn, NewRunTearsDownTheOneInProgressWithoutEndingIt) {
     // The first command waits for input; tearing it down closes its input, so it goes
     // on to leave the marker and then writes into a pipe no one reads any more.
     linked.Run("echo first; read x; touch '" + marker + "'; echo second");
+    ASSERT_TRUE(WaitFor([&] { return linked.console.Text() == "first\n"; }));
     ASSERT_TRUE(linked.spawn.IsRunning());
     linked.Run("echo replacement");
     ASSERT_TRUE(linked.WaitForEnd());
@@ -240,14 +243,14 @@ TEST(Spawn, DestroyingTheRunnerMidRunStopsTheConsumerButNotTheChild) {
     spawn->m_strCommand = "echo before; read x; touch '" + marker + "'; echo after";
     spawn->m_bForwardOutput = true;
     spawn->Execute(recorder.get());
+    ASSERT_TRUE(WaitFor([&] { return recorder->Calls() == 1; }));
     ASSERT_TRUE(spawn->IsRunning());
     spawn.reset();
-    const size_t calls = recorder->Calls();
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(marker); }));
-    EXPECT_EQ(recorder->Calls(), calls);
-    EXPECT_FALSE(recorder->m_bEnded);
-    ASSERT_EQ(calls, 1u);
+    // The child went on and wrote "after", but no one handed it on.
+    EXPECT_EQ(recorder->Calls(), 1u);
     EXPECT_EQ(recorder->Pieces()[0].first, "before\n");
+    EXPECT_FALSE(recorder->m_bEnded);
     recorder.reset();  // ASan would catch a reader thread still using it
 }
 
