@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,48 @@ TEST(PsdReader, RefusesBadAndUnsupportedFiles) {
         EXPECT_NE(error.find(tc.errorPart), std::string::npos) << tc.what << ": " << error;
         EXPECT_FALSE(image.isValid()) << tc.what;
     }
+}
+
+TEST(PsdReader, CorruptedFilesDecodeConsistentlyOrFailCleanly) {
+    // Seeded corruptions of valid files of several kinds: one to four bytes changed
+    // anywhere, header and section lengths included. Every result is either a
+    // consistent image or a one-line error (ASan watches the reads).
+    std::mt19937 random(20261216);
+    std::vector<std::vector<uint8_t>> originals;
+    for (const int compression : {0, 1}) {
+        PsdFixture rgb = MakeFixture(psd::kModeRgb, 16, compression, 1, 4);
+        rgb.transparency = true;
+        originals.push_back(WritePsd(rgb));
+        originals.push_back(WritePsd(MakeFixture(psd::kModeIndexed, 8, compression, 2, 1)));
+        originals.push_back(WritePsd(MakeFixture(psd::kModeCmyk, 8, compression, 1, 4)));
+        originals.push_back(WritePsd(MakeFixture(psd::kModeBitmap, 1, compression, 1, 1)));
+    }
+    int decoded = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<uint8_t> bytes = originals[static_cast<size_t>(round) % originals.size()];
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i) {
+            // Half of the changes hit the first 60 bytes, where the header and lengths are.
+            const size_t limit = (random() % 2) ? std::min<size_t>(60, bytes.size()) : bytes.size();
+            bytes[random() % limit] = static_cast<uint8_t>(random());
+        }
+        kit::Image image;
+        psd::Info info;
+        std::string error;
+        if (Read(bytes, image, info, error)) {
+            ++decoded;
+            ASSERT_TRUE(image.isValid()) << "round " << round;
+            ASSERT_EQ(image.width(), info.width) << "round " << round;
+            ASSERT_EQ(image.height(), info.height) << "round " << round;
+        } else {
+            ASSERT_FALSE(error.empty()) << "round " << round;
+            ASSERT_EQ(error.find('\n'), std::string::npos) << "round " << round;
+            ASSERT_FALSE(image.isValid()) << "round " << round;
+        }
+    }
+    // Both outcomes occur, so both branches above were really checked.
+    EXPECT_GT(decoded, 0);
+    EXPECT_LT(decoded, 4000);
 }
 
 TEST(PsdReader, RefusesSizesBeyondTheKitsLimitBeforeAllocating) {
