@@ -1,0 +1,102 @@
+// psd2png: converts the merged image of a Photoshop file into NAME.png in the folder
+// "PNG" beside this program (the folder of the running executable, found through
+// /proc/self/exe, since the converter is installed beside the main program).
+//
+//   psd2png FILE                           the form the main program uses
+//   psd2png --program-folder DIR FILE      writes into DIR/PNG instead
+//
+// Progress goes to standard output; a bad or unsupported file gives one line on
+// standard error and exit status 1 (2 for a wrong command line).
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "kit/codec.h"
+#include "kit/file_io.h"
+#include "kit/image_types.h"
+#include "tools/psd2png/psd_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int failWith(const std::string& name, const std::string& text) {
+    std::fprintf(stderr, "psd2png: %s: %s\n", name.c_str(), text.c_str());
+    return 1;
+}
+
+// The folder holding this executable.
+bool programFolder(std::string& folder) {
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size() - 1)
+        return false;
+    folder = fs::path(std::string(buffer.data(), static_cast<size_t>(n))).parent_path().string();
+    return !folder.empty();
+}
+
+// NAME.png for NAME.psd. The importer skips a file named background.png, so a
+// Photoshop file called background gets another name.
+std::string outputName(const std::string& path) {
+    std::string name = fs::path(path).stem().string() + ".png";
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "background.png")
+        name = fs::path(path).stem().string() + "-image.png";
+    return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    std::string input;
+    if (argc == 2) {
+        input = argv[1];
+        if (!programFolder(folder))
+            return failWith(input, "cannot find the program's folder");
+    } else if (argc == 4 && std::string(argv[1]) == "--program-folder") {
+        folder = argv[2];
+        input = argv[3];
+    } else {
+        std::fprintf(stderr, "usage: psd2png [--program-folder DIR] FILE.psd\n");
+        return 2;
+    }
+    const std::string name = fs::path(input).filename().string();
+    std::printf("psd2png: converting %s\n", name.c_str());
+    std::fflush(stdout);
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!kit::readFile(input, kit::kMaxFileSize, bytes, error))
+        return failWith(name, error);
+    kit::Image image;
+    psd::Info info;
+    if (!psd::readPsd(bytes.data(), bytes.size(), image, info, error))
+        return failWith(name, error);
+    std::printf("%s: %u x %u, %s, %d bit%s per channel, %s%s\n", name.c_str(), info.width,
+                info.height, psd::modeName(info.mode), info.depth, info.depth == 1 ? "" : "s",
+                psd::compressionName(info.compression),
+                info.hasTransparency ? ", with transparency" : "");
+    std::fflush(stdout);
+
+    const fs::path outputFolder = fs::path(folder) / "PNG";
+    std::error_code ec;
+    fs::create_directories(outputFolder, ec);
+    if (ec)
+        return failWith(name,
+                        "cannot create the folder " + outputFolder.string() + ": " + ec.message());
+    const std::string output = (outputFolder / outputName(input)).string();
+    std::printf("writing %s\n", output.c_str());
+    std::fflush(stdout);
+    if (!kit::save(image, output, kit::IMAGE_TYPE_PNG))
+        return failWith(name, "cannot write " + output + ": " + image.lastError());
+    std::printf("done\n");
+    return 0;
+}
