@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 only=${2:-}
-scripts/install-deps.sh
+scripts/install-deps.sh fuzz
 cmake --preset asan >/dev/null && cmake --build --preset asan --target codec_tests
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz
 

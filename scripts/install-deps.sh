@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
+# With the argument "fuzz", also what the fuzz preset needs (clang and its runtime).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   # tests and benchmarks; ImageMagick and icoutils read back what we write
   libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
 )
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
