@@ -101,46 +101,23 @@ bool pcxSniff(const uint8_t* data, size_t size) {
     return headerProblem(readHeader(r)).empty();
 }
 
-// Yields decoded bytes of raw or run-length encoded data; runs may cross scan lines.
-class ByteStream {
-public:
-    ByteStream(ByteReader& reader, bool rle) : r_(reader), rle_(rle) {}
-
-    bool fill(uint8_t* dst, size_t count) {
-        if (!rle_) {
-            const uint8_t* p = r_.take(count);
-            if (p)
-                std::copy(p, p + count, dst);
-            return p != nullptr;
-        }
-        for (size_t i = 0; i < count; ++i) {
-            while (left_ == 0) {
-                if (r_.remaining() == 0)
-                    return false;
-                const uint8_t b = r_.u8();
-                if ((b & 0xC0) != 0xC0) {
-                    left_ = 1;
-                    value_ = b;
-                } else {
-                    left_ = b & 0x3Fu;
-                    if (r_.remaining() == 0)
-                        return false;
-                    value_ = r_.u8();
-                }
-            }
-            dst[i] = value_;
-            --left_;
-        }
+// One PCX run: a byte with both top bits set counts the byte after it (0..63 times);
+// any other byte stands for itself.
+bool nextPcxRun(ByteReader& r, uint8_t& value, unsigned& count) {
+    if (r.remaining() == 0)
+        return false;
+    const uint8_t b = r.u8();
+    if ((b & 0xC0) != 0xC0) {
+        count = 1;
+        value = b;
         return true;
     }
-    unsigned pending() const { return left_; }
-
-private:
-    ByteReader& r_;
-    bool rle_;
-    unsigned left_ = 0;
-    uint8_t value_ = 0;
-};
+    count = b & 0x3Fu;
+    if (r.remaining() == 0)
+        return false;
+    value = r.u8();
+    return true;
+}
 
 void setHeaderPalette(const Header& h, int depth, Image& out) {
     std::vector<RgbQuad> palette;
@@ -243,7 +220,7 @@ bool pcxDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
 
     ByteReader r(data, dataEnd);
     r.seek(kHeaderSize);
-    ByteStream stream(r, h.encoding == 1);
+    RunLengthStream stream(r, h.encoding == 1, nextPcxRun);
     std::vector<uint8_t> line(static_cast<size_t>(h.lineBytes()));
     for (uint32_t y = 0; y < h.height(); ++y) {
         if (!stream.fill(line.data(), line.size()))

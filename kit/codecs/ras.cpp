@@ -69,48 +69,22 @@ bool rasSniff(const uint8_t* data, size_t size) {
     return readHeader(r).magic == kMagic;
 }
 
-// Yields decoded bytes, raw or byte-encoded: 0x80 0 is one 0x80 byte, 0x80 n v is n + 1
-// bytes of v, any other byte stands for itself. Runs may cross rows.
-class ByteStream {
-public:
-    ByteStream(ByteReader& reader, bool encoded) : r_(reader), encoded_(encoded) {}
-
-    bool fill(uint8_t* dst, size_t count) {
-        if (!encoded_) {
-            const uint8_t* p = r_.take(count);
-            if (p)
-                std::copy(p, p + count, dst);
-            return p != nullptr;
+// One Sun raster run: 0x80 0 is one 0x80 byte, 0x80 n v is n + 1 bytes of v, any other
+// byte stands for itself.
+bool nextRasRun(ByteReader& r, uint8_t& value, unsigned& count) {
+    if (r.remaining() == 0)
+        return false;
+    value = r.u8();
+    count = 1;
+    if (value == kEscape) {
+        const uint8_t n = r.u8();
+        if (n != 0) {
+            count = n + 1u;
+            value = r.u8();
         }
-        for (size_t i = 0; i < count; ++i) {
-            if (left_ == 0) {
-                if (r_.remaining() == 0)
-                    return false;
-                value_ = r_.u8();
-                left_ = 1;
-                if (value_ == kEscape) {
-                    const uint8_t n = r_.u8();
-                    if (n != 0) {
-                        left_ = n + 1u;
-                        value_ = r_.u8();
-                    }
-                    if (r_.failed())
-                        return false;
-                }
-            }
-            dst[i] = value_;
-            --left_;
-        }
-        return true;
     }
-    unsigned pending() const { return left_; }
-
-private:
-    ByteReader& r_;
-    bool encoded_;
-    unsigned left_ = 0;
-    uint8_t value_ = 0;
-};
+    return !r.failed();
+}
 
 void setPalette(const Header& h, const uint8_t* map, Image& out) {
     if (map && h.mapType == kMapRgb && h.mapLength >= 6) {
@@ -157,7 +131,7 @@ bool rasDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
     const size_t pixelBytes = h.depth / 8;
     const size_t colourAt = h.depth == 32 ? 1 : 0;  // 32-bit pixels lead with alpha or padding
     bool anyAlpha = false;
-    ByteStream stream(r, encoded);
+    RunLengthStream stream(r, encoded, nextRasRun);
     std::vector<uint8_t> line(static_cast<size_t>(h.lineBytes()));
     for (uint32_t y = 0; y < h.height; ++y) {
         if (!stream.fill(line.data(), line.size()))

@@ -3,9 +3,11 @@
 // scaling, luminance, palette test, and the mapping of top-down file rows to image rows.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "kit/codecs/byte_io.h"
 #include "kit/image.h"
 
 namespace kit::codecs {
@@ -48,5 +50,41 @@ inline uint8_t* rowFromTop(Image& image, uint32_t r) {
 inline uint8_t* alphaRowFromTop(Image& image, uint32_t r) {
     return image.mutableAlphaRow(image.height() - 1 - r);
 }
+
+// Decoded bytes of raw or run-length encoded data; runs may cross rows. nextRun reads
+// one run of the format's own encoding: nextRun(reader, value, count) sets the run's
+// byte and length (0 allowed) and returns false when the data ends.
+template <typename NextRun>
+class RunLengthStream {
+public:
+    RunLengthStream(ByteReader& reader, bool encoded, NextRun nextRun)
+        : r_(reader), encoded_(encoded), nextRun_(nextRun) {}
+
+    bool fill(uint8_t* dst, size_t count) {
+        if (!encoded_) {
+            const uint8_t* p = r_.take(count);
+            if (p)
+                std::copy(p, p + count, dst);
+            return p != nullptr;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            while (left_ == 0)
+                if (!nextRun_(r_, value_, left_))
+                    return false;
+            dst[i] = value_;
+            --left_;
+        }
+        return true;
+    }
+    // Bytes of the current run not handed out yet.
+    unsigned pending() const { return left_; }
+
+private:
+    ByteReader& r_;
+    bool encoded_;
+    NextRun nextRun_;
+    unsigned left_ = 0;
+    uint8_t value_ = 0;
+};
 
 }  // namespace kit::codecs
