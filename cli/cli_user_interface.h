@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "ops/colorize_values.h"
@@ -20,6 +21,17 @@ public:
     bool ShowColorizeDialog(CColorizeValues& values) override;
     bool ShowResampleDialog(CResampleFields& fields) override;
     bool ShowRotateDialog(CRotateValues& values) override;
+    // No file dialogs: the command line names the files.
+    bool ShowImportDialog(CImportDialogFields&) override { return false; }
+    bool ShowExportDialog(CExportDialogFields&) override { return false; }
+    bool ShowEncoderDialog(int& nEncoder) override;
+    int ShowFolderDialog(const std::string& title, const std::string& initialFolder,
+                         std::string& selectedFolder) override;
+    bool ShowJpegDialog(CJpegValues&) override { return false; }
+    // Progress on standard error when it is a terminal and the work takes a while.
+    std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override;
+    void EnableMainWindow(bool) override {}
+
     void RedrawPreviewNow() override {}
     void FocusPreview() override {}
     void ProcessPendingEvents() override {}
@@ -32,4 +44,6 @@ public:
     int method = 2;
     double angle = 0;
     bool keepSize = false;
+    std::optional<int> encoder;  // the encoder list's answer
+    std::string folder;          // the folder chooser's answer; empty cancels
 };

@@ -37,6 +37,12 @@ public:
         }
     }
 
+    void DeleteAllRows() override {
+        m_rows.SetSelectionMark(-1);
+        m_rows.SetRowCount(0);
+    }
+    void RepaintNow() override { ++repaints; }
+
     // Rebuilds the rows with nothing selected.
     void Rebuild() {
         m_images.SortAndRenumber();
@@ -51,6 +57,7 @@ public:
     CRowSelectionState& rows() { return m_rows; }
 
     int refreshes = 0;
+    int repaints = 0;
 
 private:
     CImageCollection& m_images;

@@ -9,4 +9,8 @@ public:
     // Sorts the collection, gives every item its list key and size status, and
     // re-creates the rows.
     virtual void RefreshList() = 0;
+    // Deletes every row (the collection is not touched).
+    virtual void DeleteAllRows() = 0;
+    // Repaints the list at once.
+    virtual void RepaintNow() = 0;
 };

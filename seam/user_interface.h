@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "io/file_dialog_fields.h"
+#include "io/jpeg_settings.h"
 #include "kit/color.h"
 #include "ops/colorize_values.h"
 #include "ops/resample_fields.h"
 #include "ops/rotate_values.h"
+#include "seam/progress_window.h"
 
 enum class MessageIcon { None, Stop, Question, Warning, Information };
 
@@ -33,6 +37,24 @@ public:
     virtual bool ShowColorizeDialog(CColorizeValues& values) = 0;
     virtual bool ShowResampleDialog(CResampleFields& fields) = 0;
     virtual bool ShowRotateDialog(CRotateValues& values) = 0;
+
+    // The file dialogs of the import and the multi-page export; false when cancelled.
+    virtual bool ShowImportDialog(CImportDialogFields& fields) = 0;
+    virtual bool ShowExportDialog(CExportDialogFields& fields) = 0;
+    // The encoder list (opening on GetInitialEncoderSelection); on OK nEncoder is the
+    // chosen 0-based index. False when cancelled.
+    virtual bool ShowEncoderDialog(int& nEncoder) = 0;
+    // The folder chooser: 1 with selectedFolder set when a folder was chosen, -1 when
+    // the chosen item has no file-system path, 2 when cancelled.
+    virtual int ShowFolderDialog(const std::string& title, const std::string& initialFolder,
+                                 std::string& selectedFolder) = 0;
+    virtual bool ShowJpegDialog(CJpegValues& values) = 0;
+
+    // Creates a progress window, shown at once, owned by pOwner or, when none, by the
+    // main window. Destroying the object destroys the window.
+    virtual std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) = 0;
+    // Enables or disables input to the main window.
+    virtual void EnableMainWindow(bool bEnable) = 0;
 
     // Redraws the preview pane at once, and gives it the keyboard focus.
     virtual void RedrawPreviewNow() = 0;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,34 @@ struct RecordedMessage {
     MessageButtons buttons;
 
     friend bool operator==(const RecordedMessage&, const RecordedMessage&) = default;
+};
+
+// A progress window that writes what is done to it into a shared log, one line per
+// call: "create 1 owner 0", "range 1 0 3", "pos 1 1", "text 1 a.png", "slot 2 2",
+// "destroy 1" (the number is the window's, counted from 1 in creation order).
+class CLoggingProgressWindow : public CProgressWindow {
+public:
+    CLoggingProgressWindow(std::vector<std::string>& log, int id) : m_log(log), m_id(id) {}
+    ~CLoggingProgressWindow() override { add("destroy"); }
+    void SetSlot(int nSlot) override { add("slot", std::to_string(nSlot)); }
+    void SetRange(int nLower, int nUpper) override {
+        add("range", std::to_string(nLower) + " " + std::to_string(nUpper));
+    }
+    void SetPos(int nPos) override {
+        m_pos = nPos;
+        add("pos", std::to_string(nPos));
+    }
+    int GetPos() const override { return m_pos; }
+    void SetStatusText(const std::string& text) override { add("text", text); }
+    int id() const { return m_id; }
+
+private:
+    void add(const std::string& what, const std::string& rest = {}) {
+        m_log.push_back(what + " " + std::to_string(m_id) + (rest.empty() ? "" : " " + rest));
+    }
+    std::vector<std::string>& m_log;
+    int m_id;
+    int m_pos = 0;
 };
 
 class CScriptedUserInterface : public CUserInterface {
@@ -70,6 +99,48 @@ public:
         return true;
     }
 
+    bool ShowImportDialog(CImportDialogFields& fields) override {
+        importDialogs.push_back(fields);
+        if (!importAnswer) return false;
+        fields.filterIndex = importAnswer->filterIndex;
+        fields.fileName = importAnswer->fileName;
+        fields.paths = importAnswer->paths;
+        return true;
+    }
+    bool ShowExportDialog(CExportDialogFields& fields) override {
+        exportDialogs.push_back(fields);
+        if (!exportAnswer) return false;
+        fields.filterIndex = exportAnswer->filterIndex;
+        fields.path = exportAnswer->path;
+        return true;
+    }
+    bool ShowEncoderDialog(int& nEncoder) override {
+        ++encoderDialogs;
+        if (!encoderAnswer) return false;
+        nEncoder = *encoderAnswer;
+        return true;
+    }
+    int ShowFolderDialog(const std::string& title, const std::string& initialFolder,
+                         std::string& selectedFolder) override {
+        folderDialogs.push_back({title, initialFolder});
+        if (!folderAnswer) return 2;
+        if (folderAnswer->result == 1) selectedFolder = folderAnswer->folder;
+        return folderAnswer->result;
+    }
+    bool ShowJpegDialog(CJpegValues& values) override {
+        jpegPresets.push_back(values);
+        if (!jpegAnswer) return false;
+        values = *jpegAnswer;
+        return true;
+    }
+    std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override {
+        const int owner = pOwner ? static_cast<CLoggingProgressWindow*>(pOwner)->id() : 0;
+        const int id = ++progressWindows;
+        progressLog.push_back("create " + std::to_string(id) + " owner " + std::to_string(owner));
+        return std::make_unique<CLoggingProgressWindow>(progressLog, id);
+    }
+    void EnableMainWindow(bool bEnable) override { mainWindowEnabled.push_back(bEnable); }
+
     void RedrawPreviewNow() override { ++redraws; }
     void FocusPreview() override { ++focusRequests; }
     void ProcessPendingEvents() override {
@@ -95,6 +166,24 @@ public:
     std::optional<ResampleAnswer> resample;
     std::vector<std::pair<long, long>> resamplePresets;  // the size each resample dialog opened with
     std::optional<CRotateValues> rotate;
+    // File dialogs: what each opened with, and the scripted answer (none cancels).
+    std::vector<CImportDialogFields> importDialogs;
+    std::optional<CImportDialogFields> importAnswer;
+    std::vector<CExportDialogFields> exportDialogs;
+    std::optional<CExportDialogFields> exportAnswer;
+    int encoderDialogs = 0;
+    std::optional<int> encoderAnswer;
+    struct FolderAnswer {
+        int result;  // 1 chosen, -1 no file-system path, 2 cancelled
+        std::string folder;
+    };
+    std::vector<std::pair<std::string, std::string>> folderDialogs;  // title, initial folder
+    std::optional<FolderAnswer> folderAnswer;
+    std::vector<CJpegValues> jpegPresets;
+    std::optional<CJpegValues> jpegAnswer;
+    int progressWindows = 0;
+    std::vector<std::string> progressLog;
+    std::vector<bool> mainWindowEnabled;  // each EnableMainWindow call, in order
     int colorizeDialogs = 0;
     int redraws = 0;
     int focusRequests = 0;

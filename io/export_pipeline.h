@@ -1,0 +1,66 @@
+// CExportPipeline: the items leave the program, as one file (an icon file when two
+// or more qualify) or as a file per item in a chosen folder, in collection order.
+// JPEG output first flattens the item to 24 bits and applies the JPEG settings.
+// Every write that fails is reported, naming the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "io/export_options.h"
+#include "model/image_collection.h"
+
+class CUserInterface;
+
+// What one run of the writers did, for callers that report it (velmora-cli).
+struct CExportOutcome {
+    std::vector<std::string> writtenPaths;
+    // Each failed write: the path and why.
+    std::vector<std::pair<std::string, std::string>> failures;
+};
+
+class CExportPipeline {
+public:
+    CExportPipeline(CImageCollection& images, CUserInterface& ui, CExportOptions& options);
+
+    // The Export command: multi-page or individual by the options.
+    void OnExport();
+    // The two modes with their dialogs and settings.
+    void ExportMultiPage();
+    void ExportIndividual();
+
+    // The writing part of the multi-page mode, after the dialog: path as chosen,
+    // formatIndex the 1-based filter position. Messages as the mode has them.
+    void WriteMultiPage(std::string path, int formatIndex);
+    // The writing part of the individual mode: every qualifying item into the folder
+    // in the format of the extension and type id, under the naming rule; failures are
+    // reported once at the end.
+    void WriteIndividual(const std::string& folder, const std::string& extension, int typeId);
+
+    // Whether the item is written under the current options.
+    bool Qualifies(const CIcoImage& item) const;
+    // Flattens the item to 24 bits without alpha and sets the JPEG quality, options
+    // and 72 dpi (kept on the item; no undo snapshot).
+    void PrepareForJpeg(CIcoImage& item) const;
+
+    const CExportOutcome& LastOutcome() const { return m_outcome; }
+
+private:
+    CImageCollection& m_images;
+    CUserInterface& m_ui;
+    CExportOptions& m_options;
+    CExportOutcome m_outcome;
+};
+
+// The path with "." and the extension appended unless it already ends with the
+// extension (compared case-sensitively over the extension's length).
+std::string AppendMissingExtension(const std::string& path, const std::string& extension);
+
+// The base name of an item's source: the part after the last "/" without its
+// extension (everything from the last dot of that part on).
+std::string GetExportBaseName(const std::string& sourcePath);
+
+// The candidate target paths in order: FOLDER/BASE.EXT, then FOLDER/BASE_1.EXT,
+// FOLDER/BASE_2.EXT ... (n counts from 1). A folder ending in "/" gets no second one.
+std::string MakeIndividualCandidate(const std::string& folder, const std::string& base,
+                                    const std::string& extension, int n);

@@ -1,0 +1,41 @@
+// CPsdConversion: a Photoshop file turned into a picture by the external converter
+// psd2png, which the runner starts directly (no shell) in the file's folder and which
+// leaves NAME.png in the folder "PNG" under the program's folder. Progress and trouble
+// go to the console; a failed conversion runs the converter once more with its output
+// forwarded to the console so that the person can read why.
+#pragma once
+
+#include <string>
+
+#include "kit/image.h"
+#include "seam/frame_flags.h"
+#include "spawn/psd_spawn_consumer.h"
+#include "spawn/spawn.h"
+
+class CUserInterface;
+
+// Appends the printf-style text and a line end to the consumer's console (nothing
+// without one). The formatted text is cut at 509 characters.
+void WriteConsoleLine(CSpawnConsumer& consumer, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+class CPsdConversion {
+public:
+    // programFolder: where psd2png is installed and where its folder "PNG" lies.
+    CPsdConversion(CSpawn& spawn, CPSDSpawnConsumer& consumer, CFrameFlags& flags, CUserInterface& ui,
+                   std::string programFolder);
+
+    // Runs the conversion of the file at path; on success image holds the picture of
+    // the last PNG loaded from the folder. False on failure, after the messages.
+    bool Convert(const std::string& path, kit::Image& image);
+
+    // The command line shown in the console: "psd2png NAME".
+    static std::string CommandLine(const std::string& path);
+
+private:
+    CSpawn& m_spawn;
+    CPSDSpawnConsumer& m_consumer;
+    CFrameFlags& m_flags;
+    CUserInterface& m_ui;
+    std::string m_strProgramFolder;
+};
