@@ -11,3 +11,5 @@
 void AddInfoCommand(CLI::App& app, int& exitCode);
 // edits: the edit options taken from the command line before parsing.
 void AddConvertCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
+void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
+void AddExportCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);

@@ -7,8 +7,6 @@
 //
 // Progress goes to standard output; a bad or unsupported file gives one line on
 // standard error and exit status 1 (2 for a wrong command line).
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "io/program_folder.h"
 #include "kit/codec.h"
 #include "kit/file_io.h"
 #include "kit/image_types.h"
@@ -28,16 +27,6 @@ namespace {
 int failWith(const std::string& name, const std::string& text) {
     std::fprintf(stderr, "psd2png: %s: %s\n", name.c_str(), text.c_str());
     return 1;
-}
-
-// The folder holding this executable.
-bool programFolder(std::string& folder) {
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0 || static_cast<size_t>(n) >= buffer.size() - 1)
-        return false;
-    folder = fs::path(std::string(buffer.data(), static_cast<size_t>(n))).parent_path().string();
-    return !folder.empty();
 }
 
 // NAME.png for NAME.psd. The importer skips a file named background.png, so a
@@ -59,7 +48,8 @@ int main(int argc, char** argv) {
     std::string input;
     if (argc == 2) {
         input = argv[1];
-        if (!programFolder(folder))
+        folder = GetProgramFolder();
+        if (folder.empty())
             return failWith(input, "cannot find the program's folder");
     } else if (argc == 4 && std::string(argv[1]) == "--program-folder") {
         folder = argv[2];

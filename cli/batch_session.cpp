@@ -1,0 +1,129 @@
+// velmora-cli's batch session: import, sizes, edits, shared by `icon` and `export`.
+#include "cli/batch_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "io/formats.h"
+#include "io/program_folder.h"
+#include "ops/icon_sizes.h"
+
+namespace fs = std::filesystem;
+
+void CBufferedConsole::AppendText(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_strText += text;
+}
+
+void CBufferedConsole::ClearText() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_strText.clear();
+}
+
+std::string CBufferedConsole::Text() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strText;
+}
+
+CBatchSession::CBatchSession() {
+    m_pSpawn = std::make_unique<CSpawn>();
+    m_consumer.m_pConsole = &m_console;
+    m_consumer.m_pSpawn = m_pSpawn.get();
+    m_pPsd = std::make_unique<CPsdConversion>(*m_pSpawn, m_consumer, m_flags, m_ui, GetProgramFolder());
+    m_pImporter = std::make_unique<CImportPipeline>(m_images, m_list, m_ui, m_flags, *m_pPsd, &m_console);
+}
+
+CBatchSession::~CBatchSession() {
+    m_pImporter.reset();
+    m_pPsd.reset();
+    m_pSpawn.reset();
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+bool CBatchSession::Import(const std::vector<std::string>& inputs) {
+    // Clear errors for what the import would pass over or stop at without a word.
+    for (const std::string& input : inputs) {
+        std::error_code error;
+        if (!fs::is_regular_file(input, error)) {
+            std::cerr << "velmora-cli: " << input << ": " << (fs::exists(input, error) ? "not a file" : "no such file")
+                      << '\n';
+            return false;
+        }
+    }
+    // The import compares paths as written; the same file named twice is imported once.
+    std::vector<std::string> paths;
+    for (const std::string& input : inputs)
+        paths.push_back(fs::absolute(input).lexically_normal().string());
+    m_pImporter->ImportFiles(paths);
+    const CImportOutcome& outcome = m_pImporter->LastOutcome();
+    bool ok = true;
+    for (const std::string& skipped : outcome.skippedPaths) {
+        // A repeated input is no fault; anything else passed over was refused with a message.
+        if (std::count(paths.begin(), paths.end(), skipped) < 2) ok = false;
+    }
+    if (!outcome.failedPath.empty()) {
+        std::cerr << "velmora-cli: " << outcome.failedPath << ": "
+                  << (outcome.failedReason.empty() ? "cannot be imported" : outcome.failedReason) << '\n';
+        ok = false;
+    }
+    if (outcome.stopped) ok = false;
+    if (!ok && GetFileExtension(outcome.failedPath) == "psd") {
+        // The converter runs once more to explain; give it a moment, then show what it said.
+        for (int i = 0; i < 200 && m_pSpawn->IsRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::cerr << m_console.Text();
+    }
+    return ok;
+}
+
+bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes) {
+    CImageCollection::ImageArray made;
+    for (const std::string& input : inputs) {
+        const std::string path = fs::absolute(input).lexically_normal().string();
+        // The largest page is the best source; among equals the deepest, then the first.
+        const CIcoImage* best = nullptr;
+        for (const CIcoImage& item : m_images.m_arrImages) {
+            if (item.m_strFileName != path) continue;
+            const uint64_t area = uint64_t{item.width()} * item.height();
+            const uint64_t bestArea = best ? uint64_t{best->width()} * best->height() : 0;
+            if (!best || area > bestArea ||
+                (area == bestArea && (item.bpp() > best->bpp() ||
+                                      (item.bpp() == best->bpp() && item.alphaIsValid() && !best->alphaIsValid()))))
+                best = &item;
+        }
+        if (!best) continue;  // imported once already under this path
+        bool alreadyMade = false;
+        for (const CIcoImage& item : made) alreadyMade |= item.m_strFileName == path;
+        if (alreadyMade) continue;
+        int page = 0;
+        for (int size : sizes) {
+            CIcoImage icon;
+            std::string error;
+            if (!MakeSquareIcon(*best, size, icon, error)) {
+                std::cerr << "velmora-cli: " << input << ": " << error << '\n';
+                return false;
+            }
+            icon.m_strFileName = path;
+            icon.setFrame(page++);
+            CImageCollection::AddImage(made, icon);
+        }
+    }
+    m_images.m_arrImages = std::move(made);
+    m_images.ClearSnapshots();
+    m_list.RefreshList();
+    return true;
+}
+
+void CBatchSession::Edit(const std::vector<CEditStep>& edits) {
+    if (edits.empty()) return;
+    for (CIcoImage& item : m_images.m_arrImages) ApplyEditSteps(item, edits);
+    m_list.RefreshList();
+}

@@ -1,0 +1,66 @@
+// CBatchSession: what velmora-cli's batch commands share: the collection and its
+// plain list, the import pipeline with the Photoshop converter (installed beside
+// velmora-cli), the seam without questions, and the edits and export that follow.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cli/cli_user_interface.h"
+#include "cli/edit_options.h"
+#include "io/export_options.h"
+#include "io/export_pipeline.h"
+#include "io/import_pipeline.h"
+#include "io/psd_conversion.h"
+#include "model/image_collection.h"
+#include "model/plain_item_list.h"
+#include "seam/frame_flags.h"
+#include "spawn/console_output.h"
+#include "spawn/psd_spawn_consumer.h"
+#include "spawn/spawn.h"
+
+// The converter's console: kept, and shown on standard error only when an import fails.
+class CBufferedConsole : public CConsoleOutput {
+public:
+    void AppendText(const std::string& text) override;
+    void ClearText() override;
+    std::string Text() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_strText;
+};
+
+class CBatchSession {
+public:
+    CBatchSession();
+    ~CBatchSession();
+
+    // Imports every page of every input; false (after saying why on standard error)
+    // when an input is missing, unreadable, of an unknown format or fails to decode.
+    bool Import(const std::vector<std::string>& inputs);
+    // Replaces each input's pages by square icons of the sizes, made from its largest page.
+    bool MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes);
+    // Applies the edit options to every item, then sorts as the list does.
+    void Edit(const std::vector<CEditStep>& edits);
+
+    CImageCollection m_images;
+    CPlainItemList m_list{m_images};
+    CCliUserInterface m_ui;
+    CExportOptions m_options;
+    CExportPipeline m_exporter{m_images, m_ui, m_options};
+
+private:
+    CFrameFlags m_flags;
+    CBufferedConsole m_console;
+    CPSDSpawnConsumer m_consumer;
+    // Declared after the consumer: the runner goes first.
+    std::unique_ptr<CSpawn> m_pSpawn;
+    std::unique_ptr<CPsdConversion> m_pPsd;
+    std::unique_ptr<CImportPipeline> m_pImporter;
+};
+
+// Whether the two paths name one file (the same file reached two ways included).
+bool IsSameFile(const std::string& a, const std::string& b);

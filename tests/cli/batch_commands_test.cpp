@@ -1,0 +1,206 @@
+// velmora-cli icon and export, run as a user runs them, on files the tests write. The
+// program and its Photoshop converter are copied into a folder of their own, since
+// the converter writes beside itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/codec.h"
+#include "kit/file_io.h"
+#include "kit/image_types.h"
+#include "support/items.h"
+#include "support/psd_writer.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BatchCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(m_program.file("bin"));
+        fs::copy_file(VELMORA_CLI_PATH, m_program.file("bin/velmora-cli"));
+        fs::copy_file(PSD2PNG_PATH, m_program.file("bin/psd2png"));
+    }
+
+    // Runs velmora-cli with the arguments (already quoted where needed) in the work folder.
+    int Run(const std::string& arguments, std::string* output = nullptr) {
+        return RunCommand("cd '" + m_work.path() + "' && '" + m_program.file("bin/velmora-cli") + "' " + arguments +
+                              " 2>stderr.txt",
+                          output);
+    }
+    std::string Errors() const {
+        std::ifstream in(m_work.file("stderr.txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string File(const std::string& name) const { return m_work.file(name); }
+
+    void Save(kit::Image image, const std::string& name, int type) {
+        ASSERT_TRUE(kit::save(image, File(name), type)) << image.lastError();
+    }
+    // An icon file of 16x16, 32x32 and 48x48 8-bit images.
+    void SaveThreePageIcon(const std::string& name) {
+        std::vector<kit::Image> pages = {MakeItem(8, 16, 16), MakeItem(8, 32, 32), MakeItem(8, 48, 48)};
+        std::vector<const kit::Image*> pointers;
+        for (const kit::Image& page : pages) pointers.push_back(&page);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(kit::encode(pointers, IMAGE_TYPE_ICO, "ico", bytes, error)) << error;
+        ASSERT_TRUE(kit::writeFileAtomic(File(name), bytes.data(), bytes.size(), error)) << error;
+    }
+    // Every page of a file, in order.
+    std::vector<kit::Image> Pages(const std::string& name) {
+        std::vector<kit::Image> pages;
+        kit::Image page;
+        for (int i = 0; kit::load(page, File(name), IMAGE_TYPE_UNKNOWN, i); ++i) {
+            pages.push_back(page);
+            if (i + 1 >= std::max(1, page.numFrames())) break;
+        }
+        return pages;
+    }
+
+    CTempDir m_program;
+    CTempDir m_work;
+};
+
+TEST_F(BatchCommands, IconHoldsEveryPageSortedByDepthThenWidth) {
+    SaveThreePageIcon("logo.ico");
+    kit::Image rgba = MakeItem(24, 24, 24, "", 0, true);
+    Save(rgba, "photo.png", IMAGE_TYPE_PNG);
+    Save(MakeItem(4, 20, 20), "small.bmp", IMAGE_TYPE_BMP);
+
+    ASSERT_EQ(Run("icon logo.ico photo.png small.bmp --flip -o out"), 0) << Errors();
+    const std::vector<kit::Image> pages = Pages("out.ico");  // the extension was added
+    ASSERT_EQ(pages.size(), 5u);
+    const std::pair<int, uint32_t> expected[] = {{4, 20}, {8, 48}, {8, 32}, {8, 16}, {24, 24}};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].bpp(), expected[i].first) << i;
+        EXPECT_EQ(pages[i].width(), expected[i].second) << i;
+    }
+    EXPECT_TRUE(pages[4].alphaIsValid());
+    std::string listing;
+    ASSERT_EQ(RunCommand("icotool -l '" + File("out.ico") + "'", &listing), 0);
+    EXPECT_NE(listing.find("--width=48 --height=48"), std::string::npos) << listing;
+}
+
+TEST_F(BatchCommands, SizesAreMadeFromTheLargestPageCentredOnTransparency) {
+    // A wide opaque picture: the square keeps its aspect ratio with clear bands above and below.
+    kit::Image wide;
+    ASSERT_TRUE(wide.create(200, 100, 24));
+    for (uint32_t y = 0; y < 100; ++y)
+        for (uint32_t x = 0; x < 200; ++x) wide.setPixelColor(x, y, kit::RgbQuad{0, 0, 255, 0});
+    Save(wide, "wide.bmp", IMAGE_TYPE_BMP);
+    SaveThreePageIcon("logo.ico");
+
+    ASSERT_EQ(Run("icon wide.bmp logo.ico --sizes 16,256 -o out.ico"), 0) << Errors();
+    const std::vector<kit::Image> pages = Pages("out.ico");
+    ASSERT_EQ(pages.size(), 4u);  // two sizes from each input
+    for (const kit::Image& page : pages) {
+        EXPECT_EQ(page.width(), page.height());
+        EXPECT_TRUE(page.alphaIsValid());
+    }
+    const kit::Image& big = pages[0];
+    ASSERT_EQ(big.width(), 256u);
+    // wide.bmp at 256: 256x128 in the middle, rows 64..191 from the bottom.
+    // The icon's largest page is opaque everywhere; the wide picture has clear bands.
+    const kit::Image& picture = big.alphaAt(128, 10) == 0 ? pages[0] : pages[1];
+    ASSERT_EQ(picture.width(), 256u);
+    EXPECT_EQ(picture.alphaAt(128, 10), 0);
+    EXPECT_EQ(picture.alphaAt(128, 250), 0);
+    EXPECT_EQ(picture.alphaAt(0, 64), 255);
+    EXPECT_EQ(picture.alphaAt(255, 191), 255);
+    EXPECT_EQ(picture.alphaAt(128, 63), 0);
+    EXPECT_EQ(picture.pixelColor(128, 128).red, 255);
+    // No dark fringe from the transparent margin at the picture's edge.
+    EXPECT_EQ(picture.pixelColor(128, 64).red, 255);
+}
+
+TEST_F(BatchCommands, FailuresWriteNothing) {
+    SaveThreePageIcon("logo.ico");
+    std::ofstream(File("notes.txt")) << "hello";
+    std::ofstream(File("broken.png")) << "\x89PNG\r\n\x1a\n broken";
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"icon logo.ico missing.png -o out.ico", 1, "missing.png: no such file"},
+        {"icon logo.ico notes.txt -o out.ico", 1, "Unrecognized format."},
+        {"icon logo.ico broken.png -o out.ico", 1, "broken.png"},
+        {"icon logo.ico --sizes 16,x -o out.ico", 2, "--sizes"},
+        {"icon logo.ico -o logo.ico", 2, "not overwritten"},
+        {"export logo.ico --format jp2 --folder out", 2, "not supported"},
+        {"export logo.ico --format gif --folder out", 2, "unknown --format"},
+    };
+    const auto before = fs::file_size(File("logo.ico"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.arguments), c.status) << c.arguments;
+        EXPECT_NE(Errors().find(c.says), std::string::npos) << c.arguments << ": " << Errors();
+        EXPECT_FALSE(fs::exists(File("out.ico"))) << c.arguments;
+        EXPECT_FALSE(fs::exists(File("out")) && !fs::is_empty(File("out"))) << c.arguments;
+    }
+    EXPECT_EQ(fs::file_size(File("logo.ico")), before);
+}
+
+TEST_F(BatchCommands, ExportNamesFilesAfterTheirSourceAndReplacesNothing) {
+    SaveThreePageIcon("logo.ico");
+    Save(MakeItem(24, 30, 20), "wide.png", IMAGE_TYPE_PNG);
+    fs::create_directory(File("out"));
+    std::ofstream(File("out/logo.png")) << "keep me";
+
+    std::string listing;
+    ASSERT_EQ(Run("export logo.ico wide.png --format png --folder out --dont-export-invalid", &listing), 0)
+        << Errors();
+    for (const char* name : {"out/logo_1.png", "out/logo_2.png", "out/logo_3.png"}) {
+        kit::Image page;
+        EXPECT_TRUE(kit::load(page, File(name), IMAGE_TYPE_PNG)) << name;
+        EXPECT_NE(listing.find(name), std::string::npos) << listing;
+    }
+    std::ifstream kept(File("out/logo.png"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_FALSE(fs::exists(File("out/wide.png")));  // not square
+}
+
+TEST_F(BatchCommands, JpegExportAppliesTheJpegOptions) {
+    Save(MakeItem(24, 16, 16, "", 0, true), "a.png", IMAGE_TYPE_PNG);
+    ASSERT_EQ(Run("export a.png --format jpeg --folder out --jpeg-progressive --jpeg-compression 15"), 0) << Errors();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(kit::readFile(File("out/a.jpg"), 1 << 20, bytes, error)) << error;
+    // A progressive frame header (SOF2) and no baseline one (SOF0).
+    const auto has = [&](uint8_t marker) {
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == marker) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0xC2));
+    EXPECT_FALSE(has(0xC0));
+}
+
+TEST_F(BatchCommands, PhotoshopFilesGoThroughTheConverter) {
+    PsdFixture psd;
+    psd.width = 4;
+    psd.height = 4;
+    psd.samples = {std::vector<uint16_t>(16, 200), std::vector<uint16_t>(16, 100), std::vector<uint16_t>(16, 50)};
+    const std::vector<uint8_t> bytes = WritePsd(psd);
+    std::string error;
+    ASSERT_TRUE(kit::writeFileAtomic(File("art.psd"), bytes.data(), bytes.size(), error)) << error;
+
+    ASSERT_EQ(Run("icon art.psd -o art.ico"), 0) << Errors();
+    const std::vector<kit::Image> pages = Pages("art.ico");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width(), 4u);
+    EXPECT_EQ(pages[0].pixelColor(1, 1).red, 200);
+    EXPECT_FALSE(fs::exists(m_program.file("bin/PNG")));  // the converter's folder is cleaned up
+
+    // A damaged Photoshop file: the converter's own explanation reaches standard error.
+    std::ofstream(File("bad.psd")) << "8BPS garbage";
+    EXPECT_EQ(Run("icon bad.psd -o bad.ico"), 1);
+    EXPECT_NE(Errors().find("psd2png"), std::string::npos) << Errors();
+    EXPECT_FALSE(fs::exists(File("bad.ico")));
+}
+
+}  // namespace
