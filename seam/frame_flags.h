@@ -11,3 +11,13 @@ struct CFrameFlags {
     // Set by a close request while busy; never reset.
     std::atomic<int> m_bCloseRequested{0};
 };
+
+// The first step of closing the main window: while busy, ends a Photoshop
+// conversion's wait (clears converterRunning), records the request and returns true:
+// the window stays open until the work ends. Returns false when not busy.
+inline bool DeferCloseWhileBusy(CFrameFlags& flags, std::atomic<int>& converterRunning) {
+    if (!flags.m_bBusy) return false;
+    converterRunning = 0;
+    flags.m_bCloseRequested = 1;
+    return true;
+}

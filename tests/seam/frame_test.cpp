@@ -1,6 +1,7 @@
-// The progress window's placement on the main window.
+// The progress window's placement on the main window, and the close hand-shake.
 #include <gtest/gtest.h>
 
+#include "seam/frame_flags.h"
 #include "seam/progress_window.h"
 
 TEST(ProgressPlacement, CentresBelowTheMiddleBySlot) {
@@ -22,4 +23,17 @@ TEST(ProgressPlacement, CentresBelowTheMiddleBySlot) {
         EXPECT_EQ(PlaceProgressWindow(c.left, c.top, c.right, c.bottom, c.clientWidth, c.clientHeight, c.slot),
                   c.expected)
             << c.left << "," << c.top << " slot " << c.slot;
+}
+
+TEST(FrameFlags, CloseWhileBusyIsDeferredAndEndsTheConverterWait) {
+    CFrameFlags flags;
+    std::atomic<int> converterRunning{1};
+    EXPECT_FALSE(DeferCloseWhileBusy(flags, converterRunning));
+    EXPECT_EQ(converterRunning, 1);
+    EXPECT_EQ(flags.m_bCloseRequested, 0);
+
+    flags.m_bBusy = 1;
+    EXPECT_TRUE(DeferCloseWhileBusy(flags, converterRunning));
+    EXPECT_EQ(converterRunning, 0);
+    EXPECT_EQ(flags.m_bCloseRequested, 1);
 }
