@@ -113,8 +113,10 @@ void CExportPipeline::PrepareForJpeg(CIcoImage& item) const {
     if (item.bpp() < 24)
         kit::increaseBpp(item, 24);
     item.setCodecOption(m_options.m_nJpegOptions, kit::IMAGE_TYPE_JPG);
-    // The quality is handed over as one unsigned byte.
-    item.setJpegQuality(static_cast<uint8_t>(100 - m_options.m_nJpegCompression));
+    // The quality is handed over as one unsigned byte: 100 minus the level, modulo 256
+    // (a stored level outside 0..100 wraps; unsigned arithmetic keeps that defined).
+    const uint32_t level = static_cast<uint32_t>(m_options.m_nJpegCompression);
+    item.setJpegQuality(static_cast<uint8_t>(100u - level));
     item.setXDpi(72);
     item.setYDpi(72);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int kPngIndex = 1;
 constexpr int kBmpIndex = 2;
 constexpr int kIcoIndex = 4;
+constexpr int kJpegIndex = 10;
 constexpr int kJp2Index = 11;
 constexpr int kPsdIndex = 13;
 constexpr int kAllFilesIndex = 15;
@@ -407,12 +409,34 @@ TEST_F(IndividualExport, JpegFlattensTheItemAndAppliesTheSettings) {
 }
 
 TEST_F(IndividualExport, QualityIsOneHundredMinusTheCompressionLevel) {
-    for (const auto& [compression, quality] : {std::pair{15, 85}, {50, 50}, {100, 0}, {0, 100}}) {
+    // Out-of-range stored levels wrap as one byte; the kit then keeps the quality in 0..100.
+    for (const auto& [compression, quality] : {std::pair{15, 85},
+                                               {50, 50},
+                                               {100, 0},
+                                               {0, 100},
+                                               {300, 56},
+                                               {INT_MIN, 100},
+                                               {INT_MAX, 100}}) {
         m_options.m_nJpegCompression = compression;
         CIcoImage item = MakeItem(8, 4, 4);
         m_pipeline.PrepareForJpeg(item);
         EXPECT_EQ(item.jpegQuality(), quality) << compression;
     }
+}
+
+TEST_F(MultiPageExport, OneItemAsJpegIsPreparedFirst) {
+    Add(MakeItem(8, 12, 12, "/src/a.png", 0, false, 9));
+    m_images.m_arrImages[0].setPaletteHasAlpha(true);
+    m_pipeline.WriteMultiPage(Out("photo"), kJpegIndex);
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_EQ(OutputNames(), std::vector<std::string>{"photo.jpg"});
+    const CIcoImage& item = m_images.m_arrImages[0];
+    EXPECT_EQ(item.bpp(), 24);
+    EXPECT_FALSE(item.paletteHasAlpha() || item.alphaIsValid());
+    EXPECT_EQ(item.jpegQuality(), 50);
+    Image back;
+    ASSERT_TRUE(load(back, Out("photo.jpg"), IMAGE_TYPE_JPG)) << back.lastError();
+    EXPECT_EQ(back.xDpi(), 72);
 }
 
 // The marker of the first frame header (0xC0 baseline, 0xC1 extended, 0xC2 progressive),
