@@ -1,4 +1,6 @@
-// Whole-file reads with a size limit, and atomic whole-file writes.
+// Whole-file reads with a size limit, and whole-file writes that go through a
+// temporary file beside the target: atomic replacement, or placement under a name
+// that must still be free.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +12,43 @@ namespace kit {
 
 // Reads the whole file; false with an error text when it cannot be read or is
 // larger than maxSize bytes.
-bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out, std::string& error);
+bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out,
+              std::string& error);
 
 // Writes the bytes to a temporary file in the target's folder and renames it into
 // place. On failure the target is untouched, no temporary file stays, and error says why.
 bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size, std::string& error);
+
+// A file written in steps: create() makes a temporary file in the target's folder
+// (the step that fails when the folder is missing or not writable), write() fills
+// it, and replace() or placeNew() moves it into place. Until then nothing at the
+// target changes; a temporary file that is never placed is removed.
+class PendingFile {
+public:
+    enum class Placed { Done, NameTaken, Failed };
+
+    PendingFile() = default;
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates the temporary file beside path. Fails, with error, when the folder
+    // cannot take a new file or when path itself names a folder.
+    bool create(const std::string& path, std::string& error);
+    // Writes all the bytes and closes the temporary file (the usual permissions).
+    bool write(const uint8_t* data, size_t size, std::string& error);
+    // Renames the written file to the path given to create(), replacing any file there.
+    bool replace(std::string& error);
+    // Moves the written file to path (in the same folder) only while no file or link
+    // of that name exists, checked and done in one step by the file system: an
+    // existing file is never replaced, even one that appeared a moment before.
+    // NameTaken leaves the temporary file ready for another name.
+    Placed placeNew(const std::string& path, std::string& error);
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
 
 }  // namespace kit
