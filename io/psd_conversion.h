@@ -22,6 +22,7 @@ void WriteConsoleLine(CSpawnConsumer& consumer, const char* format, ...)
 class CPsdConversion {
 public:
     // programFolder: where psd2png is installed and where its folder "PNG" lies.
+    // A consumer without a runner to watch is linked to this one.
     CPsdConversion(CSpawn& spawn, CPSDSpawnConsumer& consumer, CFrameFlags& flags, CUserInterface& ui,
                    std::string programFolder);
 
