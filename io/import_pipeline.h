@@ -14,6 +14,7 @@
 class CUserInterface;
 class CPsdConversion;
 class CConsoleOutput;
+class CProgressWindow;
 
 // How the last ImportFiles ended, for callers that report it (velmora-cli).
 struct CImportOutcome {
@@ -46,6 +47,10 @@ public:
     const CImportOutcome& LastOutcome() const { return m_outcome; }
 
 private:
+    // One path of the list: skipped, imported with all its pages, or the end of the
+    // import (false).
+    bool ImportPath(const std::string& path, CProgressWindow& fileWindow);
+
     CImageCollection& m_images;
     CItemList& m_list;
     CUserInterface& m_ui;

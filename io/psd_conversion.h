@@ -22,6 +22,7 @@ void WriteConsoleLine(CSpawnConsumer& consumer, const char* format, ...)
 class CPsdConversion {
 public:
     // programFolder: where psd2png is installed and where its folder "PNG" lies.
+    // A consumer without a runner to watch is linked to this one.
     CPsdConversion(CSpawn& spawn, CPSDSpawnConsumer& consumer, CFrameFlags& flags, CUserInterface& ui,
                    std::string programFolder);
 
@@ -32,10 +33,21 @@ public:
     // The command line shown in the console: "psd2png NAME".
     static std::string CommandLine(const std::string& path);
 
+    // Why the last Convert failed, for callers that report it (velmora-cli); empty
+    // after a success.
+    const std::string& LastError() const { return m_strLastError; }
+
 private:
+    // Sets up the runner to start the converter directly on the file, in its folder.
+    void PrepareRun(const std::string& path, bool bForwardOutput);
+    // The failure steps: console emptied, a second run with its output forwarded (not
+    // waited for), the failure message unless one was shown already. Returns false.
+    bool Fail(const std::string& path, bool bMessageShown);
+
     CSpawn& m_spawn;
     CPSDSpawnConsumer& m_consumer;
     CFrameFlags& m_flags;
     CUserInterface& m_ui;
     std::string m_strProgramFolder;
+    std::string m_strLastError;
 };

@@ -1,0 +1,305 @@
+// The import end to end through real files: the replace question, skipped paths,
+// multi-page files, failures that end the import, the progress windows, the deferred
+// close, and the Import command's settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+#include "io/formats.h"
+#include "io/import_harness.h"
+#include "kit/file_io.h"
+#include "settings/setting_keys.h"
+
+namespace {
+
+constexpr kit::RgbQuad kRed{0, 0, 255, 0};
+constexpr kit::RgbQuad kBlue{255, 0, 0, 0};
+const char* const kReplaceQuestion = "There are already some items in the list, remove them?";
+
+class ImportTest : public ::testing::Test, public ImportHarness {};
+
+TEST_F(ImportTest, YesToReplaceEmptiesItemsAndUndoEvenWhenEveryFileFails) {
+    const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
+    const std::string bad = files.file("bad.png");
+    WriteBytes(bad, {1, 2, 3, 4, 5});
+    pipeline.ImportFiles({a});
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    images.PushSnapshot(images.m_arrImages[0]);
+
+    ui.answers = {MessageAnswer::Yes};
+    pipeline.ImportFiles({bad});
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], (RecordedMessage{kReplaceQuestion, "Import", MessageIcon::Question,
+                                               MessageButtons::YesNo}));
+    EXPECT_TRUE(images.m_arrImages.empty());
+    EXPECT_TRUE(images.m_arrUndo.empty());
+    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(pipeline.LastOutcome().failedPath, bad);
+    EXPECT_FALSE(pipeline.LastOutcome().failedReason.empty());
+    EXPECT_TRUE(pipeline.LastOutcome().stopped);
+}
+
+TEST_F(ImportTest, NoToReplaceAppendsAndUndoStillReachesOldItems) {
+    const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
+    const std::string b = WritePng(files.file("b.png"), 16, 16, kBlue);
+    pipeline.ImportFiles({a});
+    images.PushSnapshot(images.m_arrImages[0]);
+    images.m_arrImages[0].setPixelColor(0, 0, kBlue);  // an edit to undo
+
+    ui.answers = {MessageAnswer::No};
+    pipeline.ImportFiles({b});
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kReplaceQuestion);
+    ASSERT_EQ(images.m_arrImages.size(), 2u);
+    EXPECT_EQ(list.GetRowCount(), 2);
+    ASSERT_TRUE(images.UndoLast());
+    const auto old = std::find_if(images.m_arrImages.begin(), images.m_arrImages.end(),
+                                  [&](const CIcoImage& item) { return item.m_strFileName == a; });
+    ASSERT_NE(old, images.m_arrImages.end());
+    EXPECT_EQ(old->pixelColor(0, 0, false), kRed);
+}
+
+TEST_F(ImportTest, SamePathIsSkippedSilentlyButOtherLetterCaseIsImported) {
+    const std::string lower = WritePng(files.file("pic.png"), 8, 8, kRed);
+    const std::string upper = WritePng(files.file("PIC.png"), 4, 4, kBlue);
+
+    pipeline.ImportFiles({lower, lower, upper});
+
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(images.m_arrImages.size(), 2u);
+    EXPECT_EQ(pipeline.LastOutcome().skippedPaths, std::vector<std::string>{lower});
+    EXPECT_FALSE(pipeline.LastOutcome().stopped);
+    // Only imported paths move the file bar: it stops short of its end.
+    const auto& log = ui.progressLog;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "pos 1 2"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "pos 1 3"), 0);
+}
+
+TEST_F(ImportTest, UnrecognisedNamesAreReportedAndTheImportGoesOn) {
+    const std::string text = files.file("notes.txt");
+    WriteBytes(text, {'h', 'i'});
+    const std::string folder = files.file("folder");  // a dropped folder: no dot
+    std::filesystem::create_directory(folder);
+    const std::string b = WritePng(files.file("b.png"), 8, 8, kRed);
+
+    pipeline.ImportFiles({text, folder, b});
+
+    const std::vector<RecordedMessage> expected{
+        {"This program cannot import:\n" + text + "\nUnrecognized format.", "Import",
+         MessageIcon::Stop, MessageButtons::Ok},
+        {"This program cannot import:\n" + folder + "\nUnrecognized format.", "Import",
+         MessageIcon::Stop, MessageButtons::Ok}};
+    EXPECT_EQ(ui.messages, expected);
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    EXPECT_EQ(images.m_arrImages[0].m_strFileName, b);
+    EXPECT_EQ(pipeline.LastOutcome().skippedPaths, (std::vector<std::string>{text, folder}));
+}
+
+TEST_F(ImportTest, IconWithThreeImagesBecomesThreePagesOfOneFile) {
+    const std::string ico = WriteIco(files.file("icons.ico"), {48, 32, 16});
+
+    pipeline.ImportFiles({ico});
+
+    ASSERT_EQ(images.m_arrImages.size(), 3u);
+    std::vector<std::pair<int, uint32_t>> pages;
+    for (const CIcoImage& item : images.m_arrImages) {
+        EXPECT_EQ(item.m_strFileName, ico);
+        pages.emplace_back(item.frame(), item.width());
+    }
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<std::pair<int, uint32_t>>{{0, 48}, {1, 32}, {2, 16}}));
+}
+
+TEST_F(ImportTest, ProgressWindowsFollowFilesAndPages) {
+    const std::string ico = WriteIco(files.file("icons.ico"), {48, 32, 16});
+    const std::string b = WritePng(files.file("b.png"), 8, 8, kRed);
+
+    pipeline.ImportFiles({ico, b});
+
+    const std::vector<std::string> expected{"create 1 owner 0",
+                                            "range 1 0 2",
+                                            "pos 1 0",
+                                            "text 1 icons.ico",
+                                            "create 2 owner 1",
+                                            "slot 2 2",
+                                            "range 2 0 3",
+                                            "pos 2 0",
+                                            "text 2 Adding image pages...",
+                                            "pos 2 1",
+                                            "text 2 Adding image pages...",
+                                            "pos 2 2",
+                                            "destroy 2",
+                                            "pos 1 1",
+                                            "text 1 b.png",
+                                            "pos 1 2",
+                                            "text 1 Finishing...",
+                                            "destroy 1"};
+    EXPECT_EQ(ui.progressLog, expected);
+    EXPECT_EQ(ui.mainWindowEnabled, (std::vector<bool>{false, true, true}));
+    // Events are handled after each file's first page and after each further page.
+    EXPECT_EQ(ui.eventPumps, 4);
+    EXPECT_EQ(list.repaints, 1);
+    EXPECT_EQ(list.refreshes, 1);
+    EXPECT_EQ(flags.m_bBusy, 0);
+    EXPECT_EQ(ui.closeRequests, 0);
+}
+
+TEST_F(ImportTest, CorruptFileInTheMiddleEndsTheImport) {
+    const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
+    const std::string bad = files.file("bad.png");
+    std::vector<uint8_t> truncated;
+    {
+        std::vector<uint8_t> whole;
+        std::string error;
+        ASSERT_TRUE(
+            kit::readFile(WritePng(files.file("whole.png"), 8, 8, kBlue), 1 << 20, whole, error));
+        truncated.assign(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(whole.size() / 2));
+    }
+    WriteBytes(bad, truncated);
+    const std::string c = WritePng(files.file("c.png"), 8, 8, kBlue);
+
+    pipeline.ImportFiles({a, bad, c});
+
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    EXPECT_EQ(images.m_arrImages[0].m_strFileName, a);
+    EXPECT_EQ(list.GetRowCount(), 1);  // the list is rebuilt all the same
+    EXPECT_EQ(pipeline.LastOutcome().failedPath, bad);
+    EXPECT_FALSE(pipeline.LastOutcome().failedReason.empty());
+    EXPECT_TRUE(pipeline.LastOutcome().stopped);
+}
+
+TEST_F(ImportTest, FailingFurtherPageEndsTheImportKeepingEarlierPages) {
+    // Page 2's image header is overwritten: pages 0 and 1 still decode.
+    const std::string ico = WriteIco(files.file("icons.ico"), {48, 32, 16});
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(kit::readFile(ico, 1 << 20, bytes, error));
+    const size_t entry = 6 + 2 * 16;
+    const size_t offset = bytes[entry + 12] | bytes[entry + 13] << 8 | bytes[entry + 14] << 16;
+    ASSERT_LT(offset + 40, bytes.size());
+    std::fill(bytes.begin() + static_cast<ptrdiff_t>(offset),
+              bytes.begin() + static_cast<ptrdiff_t>(offset + 40), 0xFF);
+    WriteBytes(ico, bytes);
+    const std::string later = WritePng(files.file("later.png"), 8, 8, kRed);
+
+    pipeline.ImportFiles({ico, later});
+
+    ASSERT_EQ(images.m_arrImages.size(), 2u);
+    for (const CIcoImage& item : images.m_arrImages)
+        EXPECT_EQ(item.m_strFileName, ico);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(pipeline.LastOutcome().failedPath, ico);
+    const std::vector<std::string> tail(ui.progressLog.end() - 5, ui.progressLog.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"text 2 Adding image pages...", "pos 2 1",
+                                              "destroy 2", "text 1 Finishing...", "destroy 1"}));
+}
+
+TEST_F(ImportTest, CloseRequestedDuringTheImportClosesTheProgramAtItsEnd) {
+    const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
+    const std::string b = WritePng(files.file("b.png"), 8, 8, kBlue);
+    ui.onEvents = [&] { flags.m_bCloseRequested = 1; };
+
+    pipeline.ImportFiles({a, b});
+
+    EXPECT_EQ(images.m_arrImages.size(), 2u);
+    EXPECT_EQ(list.refreshes, 0);
+    EXPECT_EQ(ui.closeRequests, 1);
+    EXPECT_EQ(flags.m_bBusy, 0);
+    EXPECT_EQ(ui.mainWindowEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(std::count(ui.progressLog.begin(), ui.progressLog.end(), "text 1 Finishing..."), 0);
+    EXPECT_EQ(ui.progressLog.back(), "destroy 1");
+}
+
+TEST_F(ImportTest, ErrorInsideTheImportIsReportedAndBothWindowsGo) {
+    const std::string ico = WriteIco(files.file("icons.ico"), {32, 16});
+    int pumps = 0;
+    ui.onEvents = [&] {
+        if (++pumps == 2)
+            throw std::runtime_error("event handling failed");
+    };
+
+    pipeline.ImportFiles({ico});
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], (RecordedMessage{"event handling failed", "Error", MessageIcon::Stop,
+                                               MessageButtons::Ok}));
+    EXPECT_EQ(flags.m_bBusy, 0);
+    ASSERT_GE(ui.progressLog.size(), 2u);
+    EXPECT_EQ(ui.progressLog[ui.progressLog.size() - 2], "destroy 2");
+    EXPECT_EQ(ui.progressLog.back(), "destroy 1");
+    EXPECT_EQ(list.refreshes, 0);
+    EXPECT_EQ(ui.mainWindowEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(images.m_arrImages.size(), 2u);  // appended items stay
+}
+
+// The Import command with the settings in a folder of the test's own.
+class ImportCommandTest : public ImportTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        ::setenv("HOME", files.path().c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    CTempDir config_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ImportCommandTest, DialogOpensWithStoredSettingsAndCancelChangesNothing) {
+    WriteSetting(settings_keys::kImportFilter, 3);
+    WriteSetting(settings_keys::kImportFolder, "/some/folder");
+    flags.m_bBusy = 1;
+
+    pipeline.OnImport();
+
+    ASSERT_EQ(ui.importDialogs.size(), 1u);
+    EXPECT_EQ(ui.importDialogs[0].title, "Import Files");
+    EXPECT_EQ(ui.importDialogs[0].filter, BuildImageFileFilter());
+    EXPECT_EQ(ui.importDialogs[0].filterIndex, 3);
+    EXPECT_EQ(ui.importDialogs[0].fileName, "/some/folder");
+    EXPECT_EQ(flags.m_bBusy, 0);
+    EXPECT_EQ(ReadSetting(settings_keys::kImportFilter), 3);
+    EXPECT_EQ(ReadSetting(settings_keys::kImportFolder), "/some/folder");
+    EXPECT_TRUE(ui.progressLog.empty());
+}
+
+TEST_F(ImportCommandTest, ConfirmedDialogStoresItsChoiceAndImports) {
+    const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
+    // Defaults before anything is stored: the first type and the home folder.
+    CImportDialogFields answer;
+    answer.filterIndex = 5;
+    answer.fileName = a;
+    answer.paths = {a};
+    ui.importAnswer = answer;
+
+    pipeline.OnImport();
+
+    ASSERT_EQ(ui.importDialogs.size(), 1u);
+    EXPECT_EQ(ui.importDialogs[0].filterIndex, 1);
+    EXPECT_EQ(ui.importDialogs[0].fileName, files.path());
+    EXPECT_EQ(ReadSetting(settings_keys::kImportFilter), 5);
+    EXPECT_EQ(ReadSetting(settings_keys::kImportFolder), a);
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    EXPECT_EQ(images.m_arrImages[0].m_strFileName, a);
+}
+
+}  // namespace
