@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using namespace kit;  // the IMAGE_TYPE_ ids
 
 namespace {
 
