@@ -40,19 +40,9 @@ fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# Median wall time in seconds of `runs` runs of a command (the output folder emptied before each).
-median() {
-  local times=()
-  for ((i = 0; i < runs; i++)); do
-    rm -rf "$out"/* && mkdir -p "$out/v" "$out/m"
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
-}
+# shellcheck source=bench/median.sh
+source "$root/bench/median.sh"
+before_each_run() { rm -rf "${out:?}"/* && mkdir -p "$out/v" "$out/m"; }
 
 report() {
   printf '%-40s velmora %8.3f s   convert %8.3f s   ratio %5.2f\n' "$1" "$2" "$3" \

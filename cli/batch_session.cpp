@@ -104,10 +104,11 @@ bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std:
         for (const CIcoImage& item : made) alreadyMade |= item.m_strFileName == path;
         if (alreadyMade) continue;
         int page = 0;
+        const CSquareIconMaker maker(*best);
         for (int size : sizes) {
             CIcoImage icon;
             std::string error;
-            if (!MakeSquareIcon(*best, size, icon, error)) {
+            if (!maker.Make(size, icon, error)) {
                 std::cerr << "velmora-cli: " << input << ": " << error << '\n';
                 return false;
             }

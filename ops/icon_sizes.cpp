@@ -15,6 +15,21 @@ bool Premultiplied(const kit::Image& source, kit::Image& out) {
     const uint32_t height = source.height();
     if (!out.create(width, height, 24) || !out.alphaCreate(255)) return false;
     const bool paletted = source.bpp() <= 8;
+    if (!paletted) {
+        // Straight from the rows: the common case, and the one with the big pictures.
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* from = source.row(y);
+            const uint8_t* fromAlpha = source.alphaIsValid() ? source.alphaRow(y) : nullptr;
+            uint8_t* pixels = out.mutableRow(y);
+            uint8_t* alpha = out.mutableAlphaRow(y);
+            for (uint32_t x = 0; x < width; ++x) {
+                const unsigned a = fromAlpha ? fromAlpha[x] : 255;
+                for (int c = 0; c < 3; ++c) pixels[3 * x + c] = static_cast<uint8_t>((from[3 * x + c] * a + 127) / 255);
+                alpha[x] = static_cast<uint8_t>(a);
+            }
+        }
+        return true;
+    }
     const int transIndex = paletted ? source.transIndex() : -1;
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* pixels = out.mutableRow(y);
@@ -38,29 +53,36 @@ uint8_t Unpremultiply(uint8_t value, uint8_t alpha) {
 
 }  // namespace
 
-bool MakeSquareIcon(const kit::Image& source, int size, kit::Image& icon, std::string& error) {
+CSquareIconMaker::CSquareIconMaker(const kit::Image& source) {
+    if (!source.isValid())
+        m_strError = "the picture holds no pixels";
+    else if (!Premultiplied(source, m_picture))
+        m_strError = m_picture.lastError();
+}
+
+bool CSquareIconMaker::Make(int size, kit::Image& icon, std::string& error) const {
     if (size < 1 || size > 1024) {
         error = "icon sizes must be between 1 and 1024 pixels";
         return false;
     }
-    if (!source.isValid()) {
-        error = "the picture holds no pixels";
-        return false;
-    }
-    kit::Image picture;
-    if (!Premultiplied(source, picture)) {
-        error = picture.lastError();
+    if (!m_strError.empty()) {
+        error = m_strError;
         return false;
     }
     // Fit the longer side to the square; the shorter keeps the aspect ratio.
-    const double scale = static_cast<double>(size) / std::max(source.width(), source.height());
-    const int64_t width = std::clamp<int64_t>(std::llround(source.width() * scale), 1, size);
-    const int64_t height = std::clamp<int64_t>(std::llround(source.height() * scale), 1, size);
-    if (width != source.width() || height != source.height()) {
+    const uint32_t sourceWidth = m_picture.width();
+    const uint32_t sourceHeight = m_picture.height();
+    const double scale = static_cast<double>(size) / std::max(sourceWidth, sourceHeight);
+    const int64_t width = std::clamp<int64_t>(std::llround(sourceWidth * scale), 1, size);
+    const int64_t height = std::clamp<int64_t>(std::llround(sourceHeight * scale), 1, size);
+    kit::Image picture;
+    if (width == sourceWidth && height == sourceHeight) {
+        picture = m_picture;  // shares the pixels
+    } else {
         const int method = scale < 1 ? static_cast<int>(kit::Interpolation::Lanczos)
                                      : static_cast<int>(kit::Interpolation::Bicubic);
-        if (!kit::resample2(picture, width, height, method)) {
-            error = picture.lastError();
+        if (!kit::resample2(m_picture, picture, width, height, method)) {
+            error = picture.lastError().empty() ? m_picture.lastError() : picture.lastError();
             return false;
         }
     }
