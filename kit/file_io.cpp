@@ -171,4 +171,13 @@ bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size,
     return file.create(path, error) && file.write(data, size, error) && file.replace(error);
 }
 
+std::string programFolder() {
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return {};
+    const std::string path(buffer.data(), static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 }  // namespace kit

@@ -51,4 +51,8 @@ private:
     int fd_ = -1;
 };
 
+// The folder of the running program (its file's path cut before the last "/"); empty
+// when it cannot be read.
+std::string programFolder();
+
 }  // namespace kit

@@ -1,6 +1,6 @@
 // Windows metafiles (WMF) and enhanced metafiles (EMF): recognition, structure checks,
 // rendering to pixels and writing an image as a metafile. Shared by the metafile
-// codec's files.
+// codec's files and the renderer module.
 #pragma once
 
 #include <cstddef>
@@ -30,14 +30,9 @@ bool checkEmf(const uint8_t* data, size_t size, std::string& error);
 // longer side limited to kMaxRenderSide. width/height are the declared size in pixels.
 void fitRenderSize(double width, double height, uint32_t& outWidth, uint32_t& outHeight);
 
-// Metafile to SVG text through the libraries; the SVG's size is the render size.
-bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
-              std::string& error);
-bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
-              std::string& error);
-// SVG text to a 24-bit image with an alpha plane (uncovered areas transparent).
-bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& out,
-               std::string& error);
+// Draws a checked metafile into a 24-bit image with an alpha plane where the drawing
+// leaves pixels uncovered, through the renderer module (loaded on first use).
+bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std::string& error);
 
 // The image as a metafile holding one 24-bit device-independent bitmap.
 bool writeWmf(const Image& image, std::vector<uint8_t>& out, std::string& error);

@@ -26,16 +26,8 @@ bool decodeMetafile(const uint8_t* data, size_t size, int page, Image& out, std:
     }
     if (!(emf ? metafile::checkEmf(data, size, error) : metafile::checkWmf(data, size, error)))
         return false;
-    std::string svg;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    if (!(emf ? metafile::emfToSvg(data, size, svg, width, height, error)
-              : metafile::wmfToSvg(data, size, svg, width, height, error)))
+    if (!metafile::renderMetafile(data, size, emf, out, error))
         return false;
-    if (!metafile::renderSvg(svg, width, height, out, error)) {
-        error = std::string(name) + ": " + error;
-        return false;
-    }
     out.setXDpi(metafile::kRenderDpi);
     out.setYDpi(metafile::kRenderDpi);
     out.setNumFrames(1);

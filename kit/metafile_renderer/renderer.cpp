@@ -1,5 +1,6 @@
-// Rendering metafiles: WMF through libwmf's SVG device, EMF through libemf2svg, and the
-// SVG through librsvg onto a transparent cairo surface.
+// The metafile renderer module: WMF through libwmf's SVG device, EMF through
+// libemf2svg, and the SVG through librsvg onto a transparent cairo surface. Built as a
+// shared module the kit loads on first use (see kit/codecs/metafile_renderer.h).
 #include <cairo.h>
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
@@ -8,14 +9,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/metafile.h"
+#include "kit/codecs/metafile_renderer.h"
 
 namespace kit::codecs::metafile {
+
+// Metafile to SVG text, whose size is the render size.
+bool wmfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error);
+bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& width, uint32_t& height,
+              std::string& error);
+bool renderSvgPixels(const std::string& svg, uint32_t width, uint32_t height, uint8_t*& pixelsOut,
+                     std::string& error);
 
 namespace {
 
@@ -193,8 +205,10 @@ bool emfToSvg(const uint8_t* data, size_t size, std::string& svg, uint32_t& widt
     return true;
 }
 
-bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& out,
-               std::string& error) {
+// Draws the SVG at the size into a malloc'd buffer of unpremultiplied blue, green, red
+// and alpha bytes, top row first.
+bool renderSvgPixels(const std::string& svg, uint32_t width, uint32_t height, uint8_t*& pixelsOut,
+                     std::string& error) {
     GError* gerror = nullptr;
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
@@ -226,19 +240,18 @@ bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& o
     }
     cairo_surface_flush(surface);
 
-    if (!out.create(width, height, 24) || !out.alphaCreate()) {
-        error = out.lastError();
+    const size_t count = static_cast<size_t>(width) * height;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(count * 4));
+    if (!buffer) {
+        error = "out of memory";
         return false;
     }
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    bool opaque = true;
     for (uint32_t j = 0; j < height; ++j) {
         const auto* src =
             reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(j) * stride);
-        const uint32_t y = height - 1 - j;  // kit rows count from the bottom
-        uint8_t* dst = out.mutableRow(y);
-        uint8_t* alpha = out.mutableAlphaRow(y);
+        uint8_t* dst = buffer + static_cast<size_t>(j) * width * 4;
         for (uint32_t i = 0; i < width; ++i) {
             // Premultiplied 0xAARRGGBB in native order.
             const uint32_t p = src[i];
@@ -247,17 +260,55 @@ bool renderSvg(const std::string& svg, uint32_t width, uint32_t height, Image& o
                 return static_cast<uint8_t>(
                     a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
             };
-            dst[3 * i] = unpremultiply(p & 0xFF);
-            dst[3 * i + 1] = unpremultiply((p >> 8) & 0xFF);
-            dst[3 * i + 2] = unpremultiply((p >> 16) & 0xFF);
-            alpha[i] = static_cast<uint8_t>(a);
-            opaque = opaque && a == 255;
+            dst[4 * i] = unpremultiply(p & 0xFF);
+            dst[4 * i + 1] = unpremultiply((p >> 8) & 0xFF);
+            dst[4 * i + 2] = unpremultiply((p >> 16) & 0xFF);
+            dst[4 * i + 3] = static_cast<uint8_t>(a);
         }
     }
-    // A drawing that covers every pixel needs no alpha plane.
-    if (opaque)
-        out.alphaDelete();
+    pixelsOut = buffer;
     return true;
 }
 
 }  // namespace kit::codecs::metafile
+
+namespace {
+
+int render(const uint8_t* data, size_t size, int emf, uint8_t** pixels, uint32_t* width,
+           uint32_t* height, char* error, size_t errorSize) {
+    using namespace kit::codecs::metafile;
+    std::string message;
+    bool ok = false;
+    try {  // no exception may leave the module
+        std::string svg;
+        uint32_t w = 0;
+        uint32_t h = 0;
+        ok = (emf ? emfToSvg(data, size, svg, w, h, message)
+                  : wmfToSvg(data, size, svg, w, h, message)) &&
+             renderSvgPixels(svg, w, h, *pixels, message);
+        if (ok) {
+            *width = w;
+            *height = h;
+        } else if (message.find(emf ? "EMF: " : "WMF: ") != 0) {
+            message = std::string(emf ? "EMF: " : "WMF: ") + message;
+        }
+    } catch (const std::bad_alloc&) {
+        message = std::string(emf ? "EMF" : "WMF") + ": out of memory";
+    }
+    if (!ok && error && errorSize > 0)
+        std::snprintf(error, errorSize, "%s", message.c_str());
+    return ok ? 1 : 0;
+}
+
+void release(uint8_t* pixels) {
+    std::free(pixels);
+}
+
+const VelmoraMetafileRenderer kRenderer{kMetafileRendererVersion, render, release};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const VelmoraMetafileRenderer*
+velmora_metafile_renderer(void) {
+    return &kRenderer;
+}
