@@ -52,7 +52,7 @@ bool checkDib(const uint8_t* dib, size_t size, std::string& error) {
     ByteReader r(dib, size);
     const uint32_t headerSize = r.u32le();
     int64_t width = 0, height = 0;
-    uint32_t bitCount = 0, compression = 0;
+    uint32_t bitCount = 0, compression = 0, colorsUsed = 0;
     if (headerSize == 12) {
         width = r.u16le();
         height = r.u16le();
@@ -64,6 +64,8 @@ bool checkDib(const uint8_t* dib, size_t size, std::string& error) {
         r.skip(2);
         bitCount = r.u16le();
         compression = r.u32le();
+        r.skip(12);  // image size, resolutions
+        colorsUsed = r.u32le();
     } else {
         error = "WMF: a bitmap has a damaged header";
         return false;
@@ -73,6 +75,12 @@ bool checkDib(const uint8_t* dib, size_t size, std::string& error) {
     if (r.failed() || width == 0 || height == 0 || width > kMaxDimension ||
         height > kMaxDimension || bitCount == 0 || bitCount > 32) {
         error = "WMF: a bitmap has a damaged header";
+        return false;
+    }
+    // Readers allocate the colour table the header declares: it must be in the record.
+    const uint64_t tableBytes = uint64_t(colorsUsed) * (headerSize == 12 ? 3 : 4);
+    if ((bitCount <= 8 && colorsUsed > (1u << bitCount)) || headerSize + tableBytes > size) {
+        error = "WMF: a bitmap declares more colours than the file holds";
         return false;
     }
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
@@ -129,6 +137,12 @@ bool checkWmf(const uint8_t* data, size_t size, std::string& error) {
     if (!plainHeaderAt(data, size, offset)) {
         error = size <= offset + 18 ? "WMF: the file ends inside its header"
                                     : "WMF: the header is damaged";
+        return false;
+    }
+    // Readers allocate a buffer of the largest record the header declares (in words).
+    const uint32_t largestRecord = ByteReader(data + offset + 12, 4).u32le();
+    if (uint64_t{largestRecord} * 2 > size - offset - 18) {
+        error = "WMF: the header declares a record larger than the file";
         return false;
     }
     size_t pos = offset + 18;

@@ -296,6 +296,15 @@ TEST(Metafile, DamagedFilesFailWithAnError) {
     };
     const std::vector<uint8_t> wmfBigBitmap = bigBitmap(wmf, 22 + 18 + 8 + 10 + 10 + 6 + 22);
     const std::vector<uint8_t> emfBigBitmap = bigBitmap(emf, 108 + 80);
+    // A colour table of 3.5 billion entries: libwmf would allocate gigabytes for it.
+    const auto manyColours = [](std::vector<uint8_t> bytes, size_t header) {
+        bytes[header + 35] = 0xD6;
+        return bytes;
+    };
+    const std::vector<uint8_t> wmfManyColours = manyColours(wmf, 22 + 18 + 8 + 10 + 10 + 6 + 22);
+    std::vector<uint8_t> wmfHugeLargestRecord = wmf;
+    wmfHugeLargestRecord[22 + 12 + 3] = 0x78;  // the header's largest record: 2 billion words
+
     std::vector<uint8_t> emfNoBounds = emf;
     for (size_t i = 8; i < 40; ++i)
         emfNoBounds[i] = 0;
@@ -319,6 +328,8 @@ TEST(Metafile, DamagedFilesFailWithAnError) {
         {"emf empty bounds", emfNoBounds},
         {"wmf bitmap larger than its data", wmfBigBitmap},
         {"emf bitmap larger than its data", emfBigBitmap},
+        {"wmf colour table larger than its data", wmfManyColours},
+        {"wmf largest record larger than the file", wmfHugeLargestRecord},
     };
     for (const Case& c : cases) {
         Image image;
