@@ -1,5 +1,6 @@
-// Benchmarks of the TIFF and GIF codecs: decoding and encoding a photo-sized TIFF, and
-// composing the last frame of a GIF animation (every earlier frame is drawn first).
+// Benchmarks of the TIFF and GIF codecs: decoding and encoding a photo-sized TIFF,
+// composing the last frame of a GIF animation (every earlier frame is drawn first), and
+// decoding every page of a long animation in order, as an import does.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -86,14 +87,37 @@ std::vector<uint8_t> Animation(int frames) {
 void BM_GifLastFrame(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
     const std::vector<uint8_t> bytes = Animation(frames);
+    const std::vector<uint8_t> other = Animation(2);
     for (auto _ : state) {
         kit::Image image;
+        // Another file first, so that the page is composed afresh rather than kept.
+        benchmark::DoNotOptimize(
+            kit::decode(image, other.data(), other.size(), kit::IMAGE_TYPE_GIF, 0));
         benchmark::DoNotOptimize(
             kit::decode(image, bytes.data(), bytes.size(), kit::IMAGE_TYPE_GIF, frames - 1));
     }
     state.SetItemsProcessed(state.iterations() * frames * 256 * 256);
 }
 BENCHMARK(BM_GifLastFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Every page in order, one decode call each: each page continues the composition of the
+// one before, so the time grows with the frame count, not its square.
+void BM_GifEveryPage(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    const std::vector<uint8_t> bytes = Animation(frames);
+    const std::vector<uint8_t> other = Animation(2);
+    for (auto _ : state) {
+        kit::Image image;
+        // Another file first, so that no composition is left over from the last iteration.
+        benchmark::DoNotOptimize(
+            kit::decode(image, other.data(), other.size(), kit::IMAGE_TYPE_GIF, 0));
+        for (int page = 0; page < frames; ++page)
+            benchmark::DoNotOptimize(
+                kit::decode(image, bytes.data(), bytes.size(), kit::IMAGE_TYPE_GIF, page));
+    }
+    state.SetItemsProcessed(state.iterations() * frames * 256 * 256);
+}
+BENCHMARK(BM_GifEveryPage)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

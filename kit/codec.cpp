@@ -1,6 +1,7 @@
 // Dispatch of load, save and recognition to the codec table.
 #include "kit/codec.h"
 
+#include <memory>
 #include <new>
 
 #include "kit/codecs/codec_table.h"
@@ -76,14 +77,15 @@ bool decode(Image& image, const uint8_t* data, size_t size, int type, int page) 
 }
 
 bool load(Image& image, const std::string& path, int type, int page) {
-    std::vector<uint8_t> bytes;
+    // Pages of one file are loaded one call each: the file is read once while it is unchanged.
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     std::string error;
-    if (!readFile(path, kMaxFileSize, bytes, error)) {
+    if (!readFileKept(path, kMaxFileSize, bytes, error)) {
         image.destroy();
         image.setLastError(error);
         return false;
     }
-    return decode(image, bytes.data(), bytes.size(), type, page);
+    return decode(image, bytes->data(), bytes->size(), type, page);
 }
 
 bool encode(const std::vector<const Image*>& pages, int type, const std::string& extension,

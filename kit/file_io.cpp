@@ -1,4 +1,5 @@
-// Whole-file reads, atomic writes and no-replace placement.
+// Whole-file reads (the last file kept per thread for repeated reads), atomic writes
+// and no-replace placement.
 #include "kit/file_io.h"
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <new>
 
 namespace kit {
 
@@ -24,30 +27,33 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
-bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out,
-              std::string& error) {
-    out.clear();
+// Opens the file and checks that it is a regular file of at most maxSize bytes; -1 with an
+// error text otherwise.
+int openRegular(const std::string& path, size_t maxSize, struct stat& st, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot open file: " + errnoText();
-        return false;
+        return -1;
     }
-    struct stat st {};
+    st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "not a regular file";
         ::close(fd);
-        return false;
+        return -1;
     }
     if (static_cast<uint64_t>(st.st_size) > maxSize) {
         error = "file too large: " + std::to_string(st.st_size) + " bytes exceeds the limit of " +
                 std::to_string(maxSize) + " bytes";
         ::close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+// Reads the opened file of the given size to its end, and closes it.
+bool readOpened(int fd, off_t size, std::vector<uint8_t>& out, std::string& error) {
     try {
-        out.resize(static_cast<size_t>(st.st_size));
+        out.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
         error = "out of memory reading the file";
         ::close(fd);
@@ -56,14 +62,79 @@ bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;  // a file that shrank while read: keep what was there
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a file that shrank while read: keep what was there
         done += static_cast<size_t>(n);
     }
     out.resize(done);
     ::close(fd);
+    return true;
+}
+
+// What tells one state of a file from another without reading it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t changed = 0;   // nanoseconds
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+int64_t nanoseconds(const struct timespec& t) {
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// A file changed this shortly before it was read may change again without its times
+// moving (timestamps follow a coarse clock, and some file systems keep whole seconds
+// only), so its bytes are not kept.
+constexpr int64_t kSettledNanoseconds = int64_t{3} * 1000000000;
+
+struct KeptFile {
+    FileIdentity identity;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+};
+thread_local KeptFile tlsKeptFile;
+
+}  // namespace
+
+bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out,
+              std::string& error) {
+    out.clear();
+    struct stat st {};
+    const int fd = openRegular(path, maxSize, st, error);
+    return fd >= 0 && readOpened(fd, st.st_size, out, error);
+}
+
+bool readFileKept(const std::string& path, size_t maxSize,
+                  std::shared_ptr<const std::vector<uint8_t>>& out, std::string& error) {
+    out.reset();
+    struct stat st {};
+    const int fd = openRegular(path, maxSize, st, error);
+    if (fd < 0)
+        return false;
+    const FileIdentity identity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim),
+                                nanoseconds(st.st_ctim)};
+    KeptFile& kept = tlsKeptFile;
+    if (kept.bytes && kept.identity == identity) {
+        ::close(fd);
+        out = kept.bytes;
+        return true;
+    }
+    kept.bytes.reset();
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!readOpened(fd, st.st_size, *bytes, error))
+        return false;
+    const int64_t settledBefore = nanoseconds(now) - kSettledNanoseconds;
+    if (identity.changed < settledBefore && identity.modified < settledBefore &&
+        bytes->size() == static_cast<size_t>(st.st_size)) {
+        kept.identity = identity;
+        kept.bytes = bytes;
+    }
+    out = std::move(bytes);
     return true;
 }
 

@@ -1,10 +1,13 @@
 // GIF decoding: every frame is a page, composed as a viewer shows the animation at that
 // frame (logical screen, frame offsets, transparency, disposal methods), kept as a
-// palette image with a transparent index where the colours allow.
+// palette image with a transparent index where the colours allow. The composition of the
+// last page decoded is kept per thread, so that reading the pages in order costs one
+// frame each rather than every frame before them.
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,8 +22,9 @@ namespace {
 // A canvas pixel holds (colour table id << 8 | index), or this value where nothing shows.
 constexpr uint32_t kClear = 0xFFFFFFFFu;
 
-// Most pixels decoded for one page, summed over the frames drawn: a small file of highly
-// compressed frames must not keep the decoder busy for minutes.
+// Most pixels one call decodes, summed over the frames it draws (a kept composition makes
+// the next page cost one frame): a small file of highly compressed frames must not keep
+// the decoder busy for minutes.
 constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 31;
 
 // Frames counted at most; any beyond are not offered as pages.
@@ -266,13 +270,10 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
     return true;
 }
 
-bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
-    GifHandle handle(data, size);
-    GifFileType* gif = handle.gif();
-    if (!gif) {
-        error = handle.error("not a readable GIF file");
-        return false;
-    }
+// The animation composed up to some frame: the reader positioned after that frame's data
+// and everything the next frame needs, so that a later page continues from here.
+struct Composition {
+    std::unique_ptr<GifHandle> handle;
     Canvas canvas;
     Tables tables;
     GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
@@ -282,17 +283,29 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
     std::vector<uint32_t> saved;
     uint32_t targetId = 0;
     int targetTrans = NO_TRANSPARENT_COLOR;
-    int frames = 0;
-    uint64_t decodedPixels = 0;
+    int frames = 0;  // frames read so far
+};
 
-    for (;;) {
-        const bool done = frames > page;  // after the page is composed, only frames are counted
-        if (done && frames >= kMaxFrames) break;
+// Skips the current frame's compressed data without decoding it.
+bool skipFrameData(GifFileType* gif) {
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    bool ok = DGifGetCode(gif, &codeSize, &block) != GIF_ERROR;
+    while (ok && block)
+        ok = DGifGetCodeNext(gif, &block) != GIF_ERROR;
+    return ok;
+}
+
+// Reads frames until the one numbered page is drawn or the file ends (c.frames tells which).
+// Pixels decoded here count against kMaxDecodedPixels; any failure leaves c unusable.
+bool composeUpTo(Composition& c, int page, std::string& error) {
+    GifFileType* gif = c.handle->gif();
+    const int firstFrame = c.frames;
+    uint64_t decodedPixels = 0;
+    while (c.frames <= page) {
         GifRecordType record;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
-            if (done)
-                break;  // a damaged tail does not spoil the frames before it
-            error = handle.error("cannot read the file");
+            error = c.handle->error("cannot read the file");
             return false;
         }
         if (record == TERMINATE_RECORD_TYPE)
@@ -301,50 +314,37 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
             int code = 0;
             GifByteType* ext = nullptr;
             if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
-                if (done)
-                    break;
-                error = handle.error("cannot read an extension");
+                error = c.handle->error("cannot read an extension");
                 return false;
             }
             if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] == 4)
-                DGifExtensionToGCB(ext[0], ext + 1, &gcb);
+                DGifExtensionToGCB(ext[0], ext + 1, &c.gcb);
             bool ok = true;
             while (ok && ext)
                 ok = DGifGetExtensionNext(gif, &ext) != GIF_ERROR;
             if (ok)
                 continue;
-            if (done)
-                break;
-            error = handle.error("cannot read an extension");
+            error = c.handle->error("cannot read an extension");
             return false;
         }
         if (record != IMAGE_DESC_RECORD_TYPE)
             continue;
 
         if (DGifGetImageDesc(gif) == GIF_ERROR) {
-            if (done)
-                break;
-            error = handle.error("cannot read frame " + std::to_string(frames));
+            error = c.handle->error("cannot read frame " + std::to_string(c.frames));
             return false;
         }
         const GifImageDesc desc = gif->Image;
         const uint64_t frameW = desc.Width > 0 ? static_cast<uint64_t>(desc.Width) : 0;
         const uint64_t frameH = desc.Height > 0 ? static_cast<uint64_t>(desc.Height) : 0;
-        if (done || frameW == 0 || frameH == 0) {
-            // Not needed for the page: pass over the compressed data without decoding it.
-            int codeSize = 0;
-            GifByteType* block = nullptr;
-            bool ok = DGifGetCode(gif, &codeSize, &block) != GIF_ERROR;
-            while (ok && block)
-                ok = DGifGetCodeNext(gif, &block) != GIF_ERROR;
-            if (!ok) {
-                if (done)
-                    break;
-                error = handle.error("cannot read frame " + std::to_string(frames));
+        if (frameW == 0 || frameH == 0) {
+            // Nothing to draw: pass over the compressed data.
+            if (!skipFrameData(gif)) {
+                error = c.handle->error("cannot read frame " + std::to_string(c.frames));
                 return false;
             }
-            ++frames;
-            gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+            ++c.frames;
+            c.gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
             continue;
         }
         if (frameW * frameH > kMaxPixelCount) {
@@ -353,10 +353,11 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
         }
         decodedPixels += frameW * frameH;
         if (decodedPixels > kMaxDecodedPixels) {
-            error = "GIF: frames 0 to " + std::to_string(page) + " hold more than " +
-                    std::to_string(kMaxDecodedPixels) + " pixels in all";
+            error = "GIF: frames " + std::to_string(firstFrame) + " to " + std::to_string(page) +
+                    " hold more than " + std::to_string(kMaxDecodedPixels) + " pixels in all";
             return false;
         }
+        Canvas& canvas = c.canvas;
         if (canvas.pixels.empty()) {
             // A screen of no size takes the first frame's extent.
             uint64_t w = gif->SWidth > 0 ? static_cast<uint64_t>(gif->SWidth) : 0;
@@ -375,30 +376,30 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
         }
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || map->ColorCount <= 0 || !map->Colors) {
-            error = "GIF: frame " + std::to_string(frames) + " has no colour table";
+            error = "GIF: frame " + std::to_string(c.frames) + " has no colour table";
             return false;
         }
-        const uint32_t id = tables.idOf(*map);
+        const uint32_t id = c.tables.idOf(*map);
 
         // Dispose of the previous frame as its control block asks.
-        if (prevDisposal == DISPOSE_BACKGROUND)
-            canvas.fill(prevRect, kClear);
-        else if (prevDisposal == DISPOSE_PREVIOUS)
-            canvas.restore(prevRect, saved);
+        if (c.prevDisposal == DISPOSE_BACKGROUND)
+            canvas.fill(c.prevRect, kClear);
+        else if (c.prevDisposal == DISPOSE_PREVIOUS)
+            canvas.restore(c.prevRect, c.saved);
         const Rect rect = canvas.clip(desc);
         // Nothing precedes the first frame, so restoring what was there before it keeps it
         // (as ImageMagick's coalescing does).
-        if (gcb.DisposalMode == DISPOSE_PREVIOUS && frames == 0)
-            gcb.DisposalMode = DISPOSE_DO_NOT;
-        if (gcb.DisposalMode == DISPOSE_PREVIOUS)
-            saved = canvas.save(rect);
+        if (c.gcb.DisposalMode == DISPOSE_PREVIOUS && c.frames == 0)
+            c.gcb.DisposalMode = DISPOSE_DO_NOT;
+        if (c.gcb.DisposalMode == DISPOSE_PREVIOUS)
+            c.saved = canvas.save(rect);
 
-        const int trans = gcb.TransparentColor;
+        const int trans = c.gcb.TransparentColor;
         std::vector<GifByteType> line(static_cast<size_t>(frameW));
         const std::vector<uint32_t> rows = lineOrder(static_cast<uint32_t>(frameH), desc.Interlace);
         for (const uint32_t row : rows) {
             if (DGifGetLine(gif, line.data(), static_cast<int>(frameW)) == GIF_ERROR) {
-                error = handle.error("cannot read frame " + std::to_string(frames));
+                error = c.handle->error("cannot read frame " + std::to_string(c.frames));
                 return false;
             }
             const int64_t y = int64_t{desc.Top} + row;
@@ -411,13 +412,85 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
                     dst[x] = id << 8 | index;
             }
         }
-        prevDisposal = gcb.DisposalMode;
-        prevRect = rect;
-        targetId = id;
-        targetTrans = trans;
-        ++frames;
-        gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        c.prevDisposal = c.gcb.DisposalMode;
+        c.prevRect = rect;
+        c.targetId = id;
+        c.targetTrans = trans;
+        ++c.frames;
+        c.gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     }
+    return true;
+}
+
+// Frames in the file, up to kMaxFrames, passing over the compressed data; a damaged tail
+// ends the count without spoiling the frames before it.
+int countFrames(const uint8_t* data, size_t size) {
+    GifHandle handle(data, size);
+    GifFileType* gif = handle.gif();
+    if (!gif)
+        return 0;
+    int frames = 0;
+    while (frames < kMaxFrames) {
+        GifRecordType record;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE)
+            break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* ext = nullptr;
+            bool ok = DGifGetExtension(gif, &code, &ext) != GIF_ERROR;
+            while (ok && ext)
+                ok = DGifGetExtensionNext(gif, &ext) != GIF_ERROR;
+            if (!ok)
+                break;
+        } else if (record == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) == GIF_ERROR || !skipFrameData(gif))
+                break;
+            ++frames;
+        }
+    }
+    return frames;
+}
+
+// The last file decoded on this thread: its bytes (the key, and what the kept reader
+// reads), its frame count once known, and the composition of its last page decoded. A
+// different file replaces all of it, so one file's worth is kept per thread at most.
+struct LastFile {
+    std::vector<uint8_t> bytes;
+    int frameCount = -1;  // -1: not counted yet
+    std::unique_ptr<Composition> composition;
+};
+thread_local LastFile tlsLastFile;
+
+LastFile& lastFileFor(const uint8_t* data, size_t size) {
+    LastFile& last = tlsLastFile;
+    if (last.bytes.size() == size && (size == 0 || std::memcmp(last.bytes.data(), data, size) == 0))
+        return last;
+    // Forget the old file before copying the new one, so that a failed copy leaves no
+    // stale entry behind.
+    last.composition.reset();
+    last.frameCount = -1;
+    last.bytes.clear();
+    last.bytes.shrink_to_fit();
+    last.bytes.assign(data, data + size);
+    return last;
+}
+
+bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+    LastFile& last = lastFileFor(data, size);
+    // Continue the kept composition when it has not gone past the page; else start over.
+    // It stays out of the cache while in use, so a failure or an exception drops it.
+    std::unique_ptr<Composition> c = std::move(last.composition);
+    if (!c || c->frames > page + 1) {
+        c = std::make_unique<Composition>();
+        c->handle = std::make_unique<GifHandle>(last.bytes.data(), last.bytes.size());
+        if (!c->handle->gif()) {
+            error = c->handle->error("not a readable GIF file");
+            return false;
+        }
+    }
+    if (!composeUpTo(*c, page, error))
+        return false;
+    const int frames = c->frames;
     if (frames == 0) {
         error = "GIF: the file holds no image";
         return false;
@@ -427,13 +500,16 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
                 std::to_string(frames) + (frames == 1 ? " page" : " pages");
         return false;
     }
-    if (canvas.pixels.empty()) {
+    if (c->canvas.pixels.empty()) {
         error = "GIF: frame " + std::to_string(page) + " has no pixels";
         return false;
     }
-    if (!buildPage(canvas, tables, targetId, targetTrans, out, error))
+    if (!buildPage(c->canvas, c->tables, c->targetId, c->targetTrans, out, error))
         return false;
-    out.setNumFrames(frames);
+    if (last.frameCount < 0)
+        last.frameCount = countFrames(last.bytes.data(), last.bytes.size());
+    out.setNumFrames(std::max(last.frameCount, page + 1));
+    last.composition = std::move(c);
     return true;
 }
 

@@ -76,3 +76,40 @@ TEST(AtomicWrite, ReplacesWholeOrLeavesTheTargetAlone) {
     EXPECT_FALSE(readFile(target, 0, back, error));
     EXPECT_NE(error.find("too large"), std::string::npos);
 }
+
+TEST(KeptRead, GivesTheBytesOnDiskAfterEveryKindOfChange) {
+    CTempDir dir;
+    const std::string path = dir.file("data.bin");
+    std::string error;
+    auto expectReads = [&](const std::vector<uint8_t>& want, const char* label) {
+        std::shared_ptr<const std::vector<uint8_t>> kept;
+        ASSERT_TRUE(readFileKept(path, 1000, kept, error)) << label << ": " << error;
+        ASSERT_TRUE(kept) << label;
+        EXPECT_EQ(*kept, want) << label;
+    };
+    const std::vector<uint8_t> first{1, 2, 3, 4, 5}, second{6, 7, 8, 9, 10}, shorter{6, 7};
+    ASSERT_TRUE(writeFileAtomic(path, first.data(), first.size(), error)) << error;
+    expectReads(first, "written");
+    expectReads(first, "read again");
+    {
+        std::ofstream inPlace(path, std::ios::binary | std::ios::in | std::ios::out);
+        inPlace.write(reinterpret_cast<const char*>(second.data()), 5);
+    }
+    expectReads(second, "rewritten in place, same size");
+    ASSERT_TRUE(writeFileAtomic(path, first.data(), first.size(), error)) << error;
+    expectReads(first, "replaced by another file");
+    std::filesystem::resize_file(path, 2);
+    {
+        std::ofstream inPlace(path, std::ios::binary | std::ios::in | std::ios::out);
+        inPlace.write(reinterpret_cast<const char*>(shorter.data()), 2);
+    }
+    expectReads(shorter, "shrunk");
+
+    // The errors are those of readFile, and a failed read hands out nothing.
+    std::shared_ptr<const std::vector<uint8_t>> none;
+    EXPECT_FALSE(readFileKept(path, 1, none, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(readFileKept(dir.file("missing"), 1000, none, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}

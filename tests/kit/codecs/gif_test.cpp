@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "kit/codec.h"
+#include "kit/file_io.h"
 #include "kit/image_types.h"
 #include "magick_pixels.h"
 #include "support/temp_dir.h"
@@ -67,6 +69,12 @@ std::vector<uint8_t> MakeGif(int screenW, int screenH, const std::vector<RgbQuad
         EGifGCBToExtension(&gcb, ext);
         EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext), GIF_OK);
         ColorMapObject* localMap = MakeMap(f.localTable);
+        // giflib's encoder forgets, without freeing, the previous frame's local table when
+        // a frame has none.
+        if (!localMap && gif->Image.ColorMap) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         EXPECT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, localMap),
                   GIF_OK);
         GifFreeMapObject(localMap);
@@ -340,4 +348,171 @@ TEST(GifRead, BadInputFailsWithAnError) {
         EXPECT_NE(bad.lastError().find(c.needle), std::string::npos)
             << c.label << ": " << bad.lastError();
     }
+}
+
+namespace {
+
+void ExpectSameImage(const Image& a, const Image& b, const std::string& label) {
+    ASSERT_TRUE(a.isValid() && b.isValid()) << label;
+    ASSERT_EQ(a.width(), b.width()) << label;
+    ASSERT_EQ(a.height(), b.height()) << label;
+    ASSERT_EQ(a.bpp(), b.bpp()) << label;
+    EXPECT_EQ(a.palette(), b.palette()) << label;
+    EXPECT_EQ(a.transIndex(), b.transIndex()) << label;
+    EXPECT_EQ(a.numFrames(), b.numFrames()) << label;
+    ASSERT_EQ(a.alphaIsValid(), b.alphaIsValid()) << label;
+    const size_t used = (size_t{a.width()} * static_cast<size_t>(a.bpp()) + 7) / 8;
+    for (uint32_t y = 0; y < a.height(); ++y) {
+        ASSERT_TRUE(std::equal(a.row(y), a.row(y) + used, b.row(y))) << label << " row " << y;
+        if (a.alphaIsValid()) {
+            ASSERT_TRUE(std::equal(a.alphaRow(y), a.alphaRow(y) + a.width(), b.alphaRow(y)))
+                << label << " alpha row " << y;
+        }
+    }
+}
+
+// Decoding another file first leaves nothing of an earlier composition to continue from.
+void ForgetKeptComposition() {
+    const std::vector<uint8_t> other = MakeGif(2, 2, {kRed, kBlue}, {Filled(0, 0, 2, 2, 1)});
+    Image image;
+    ASSERT_TRUE(decode(image, other.data(), other.size(), IMAGE_TYPE_GIF, 0));
+}
+
+// Nine frames with every disposal method, offsets, transparency, interlace, a local
+// colour table and a frame of the previous disposal restored twice.
+std::vector<uint8_t> MixedAnimation() {
+    const std::vector<RgbQuad> global = Spread(16, 7);
+    std::vector<Frame> frames;
+    Frame base = Filled(0, 0, 24, 18, 1);
+    for (size_t i = 0; i < base.indexes.size(); ++i)
+        base.indexes[i] = static_cast<uint8_t>(i % 13);
+    frames.push_back(base);
+    const int disposals[] = {DISPOSE_PREVIOUS,     DISPOSE_BACKGROUND, DISPOSE_DO_NOT,
+                             DISPOSAL_UNSPECIFIED, DISPOSE_PREVIOUS,   DISPOSE_BACKGROUND,
+                             DISPOSE_PREVIOUS,     DISPOSE_DO_NOT};
+    for (int k = 0; k < 8; ++k) {
+        Frame f =
+            Filled(k * 2 + 1, (k * 5) % 11, 7 + k % 3, 6 + k % 4, static_cast<uint8_t>(k + 2));
+        for (size_t i = 0; i < f.indexes.size(); i += 3)
+            f.indexes[i] = 5;
+        f.disposal = disposals[k];
+        f.transparent = k % 2 == 0 ? 5 : NO_TRANSPARENT_COLOR;
+        f.interlaced = k % 3 == 1;
+        if (k == 5)
+            f.localTable = Spread(8, 200);
+        frames.push_back(f);
+    }
+    return MakeGif(24, 18, global, frames);
+}
+
+}  // namespace
+
+TEST(GifRead, PagesInAnyOrderEqualPagesDecodedAfresh) {
+    const std::vector<uint8_t> gif = MixedAnimation();
+    std::vector<Image> fresh;
+    for (int page = 0; page < 9; ++page) {
+        ForgetKeptComposition();
+        fresh.push_back(DecodeGif(gif, page));
+        ASSERT_EQ(fresh.back().numFrames(), 9);
+    }
+    // Neighbouring pages differ, so a page served from the wrong point would show.
+    for (int page = 1; page < 9; ++page) {
+        const Image& a = fresh[static_cast<size_t>(page - 1)];
+        const Image& b = fresh[static_cast<size_t>(page)];
+        bool differs = a.bpp() != b.bpp() || a.palette() != b.palette();
+        for (uint32_t y = 0; !differs && y < a.height(); ++y)
+            differs = !std::equal(a.row(y), a.row(y) + a.stride(), b.row(y));
+        EXPECT_TRUE(differs) << "pages " << page - 1 << " and " << page;
+    }
+    struct Order {
+        const char* label;
+        std::vector<int> pages;
+    };
+    const Order orders[] = {
+        {"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"in reverse", {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {"skipping and repeating", {1, 4, 4, 8, 2, 3, 7, 0, 6, 6, 5}},
+    };
+    for (const Order& order : orders) {
+        ForgetKeptComposition();
+        for (const int page : order.pages)
+            ExpectSameImage(DecodeGif(gif, page), fresh[static_cast<size_t>(page)],
+                            std::string(order.label) + ", page " + std::to_string(page));
+    }
+}
+
+TEST(GifRead, ADamagedTailFailsTheSameWhetherContinuedOrAfresh) {
+    const std::vector<uint8_t> whole = MixedAnimation();
+    // Cut inside frame 7's data: find its descriptor (left 13, top 8) from the end.
+    size_t at = whole.size() - 2;
+    while (at > 0 && !(whole[at] == 0x2C && whole[at + 1] == 13 && whole[at + 3] == 8))
+        --at;
+    ASSERT_GT(at, 100u);
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(at) + 16);
+
+    auto errorOf = [&](int page) {
+        Image image;
+        EXPECT_FALSE(decode(image, cut.data(), cut.size(), IMAGE_TYPE_GIF, page));
+        EXPECT_FALSE(image.isValid());
+        return image.lastError();
+    };
+    ForgetKeptComposition();
+    const std::string fresh7 = errorOf(7);
+    EXPECT_NE(fresh7.find("truncated"), std::string::npos) << fresh7;
+    ForgetKeptComposition();
+    const std::string fresh8 = errorOf(8);
+
+    // Walk the pages in order: the first seven equal the sound file's, the damaged ones
+    // fail as they do afresh, and the failure spoils none of the earlier pages.
+    ForgetKeptComposition();
+    for (int page = 0; page < 7; ++page) {
+        Image sound = DecodeGif(whole, page);
+        Image damaged = DecodeGif(cut, page);
+        EXPECT_EQ(damaged.numFrames(), 7) << page;
+        sound.setNumFrames(7);
+        ExpectSameImage(damaged, sound, "page " + std::to_string(page));
+    }
+    EXPECT_EQ(errorOf(7), fresh7);
+    EXPECT_EQ(errorOf(8), fresh8);
+    Image again = DecodeGif(cut, 6);
+    again.setNumFrames(9);
+    ExpectSameImage(again, DecodeGif(whole, 6), "page 6 again");
+}
+
+TEST(GifRead, AFileChangedOnDiskGivesItsNewContent) {
+    CTempDir dir;
+    const std::string path = dir.file("anim.gif");
+    // Two animations of the same size that differ in the colours of the second frame.
+    const std::vector<uint8_t> before =
+        MakeGif(8, 8, {kRed, kBlue}, {Filled(0, 0, 8, 8, 0), Filled(2, 2, 4, 4, 1)});
+    const std::vector<uint8_t> after =
+        MakeGif(8, 8, {kGreen, kYellow}, {Filled(0, 0, 8, 8, 0), Filled(2, 2, 4, 4, 1)});
+    ASSERT_EQ(before.size(), after.size());
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        std::string error;
+        ASSERT_TRUE(writeFileAtomic(path, bytes.data(), bytes.size(), error)) << error;
+    };
+    auto shows = [&](int page, RgbQuad outer, RgbQuad inner, const char* label) {
+        Image image;
+        ASSERT_TRUE(load(image, path, IMAGE_TYPE_GIF, page)) << image.lastError();
+        ExpectShows(
+            image, 8, 8,
+            [&](uint32_t x, uint32_t y) {
+                const bool in = page == 1 && x >= 2 && x < 6 && y >= 2 && y < 6;
+                return Expected{false, in ? inner : outer};
+            },
+            label);
+    };
+    write(before);
+    shows(0, kRed, kBlue, "before, page 0");
+    shows(1, kRed, kBlue, "before, page 1");
+    write(after);
+    shows(1, kGreen, kYellow, "replaced, page 1");
+    // Rewritten in place, keeping its inode and size.
+    {
+        std::ofstream rewrite(path, std::ios::binary | std::ios::in | std::ios::out);
+        rewrite.write(reinterpret_cast<const char*>(before.data()),
+                      static_cast<std::streamsize>(before.size()));
+    }
+    shows(1, kRed, kBlue, "rewritten, page 1");
 }
