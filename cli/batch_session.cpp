@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "io/formats.h"
@@ -84,31 +85,56 @@ bool CBatchSession::Import(const std::vector<std::string>& inputs) {
     return ok;
 }
 
+namespace {
+
+// Whether page a is a better source than page b of the same size: deeper, then with alpha.
+bool Richer(const CIcoImage& a, const CIcoImage& b) {
+    return a.bpp() > b.bpp() || (a.bpp() == b.bpp() && a.alphaIsValid() && !b.alphaIsValid());
+}
+
+uint32_t LongerSide(const CIcoImage& item) { return std::max(item.width(), item.height()); }
+
+// The page to make a square icon of this size from: the smallest page at least that
+// large (a hand-made small icon is kept rather than shrunk from a big one), else the
+// largest page.
+const CIcoImage* SourceFor(const std::vector<const CIcoImage*>& pages, int size) {
+    const CIcoImage* best = nullptr;
+    for (const CIcoImage* page : pages) {
+        if (LongerSide(*page) < static_cast<uint32_t>(size)) continue;
+        if (!best || LongerSide(*page) < LongerSide(*best) ||
+            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
+            best = page;
+    }
+    if (best) return best;
+    for (const CIcoImage* page : pages)
+        if (!best || LongerSide(*page) > LongerSide(*best) ||
+            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
+            best = page;
+    return best;
+}
+
+}  // namespace
+
 bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes) {
     CImageCollection::ImageArray made;
+    std::vector<std::string> done;
     for (const std::string& input : inputs) {
         const std::string path = fs::absolute(input).lexically_normal().string();
-        // The largest page is the best source; among equals the deepest, then the first.
-        const CIcoImage* best = nullptr;
-        for (const CIcoImage& item : m_images.m_arrImages) {
-            if (item.m_strFileName != path) continue;
-            const uint64_t area = uint64_t{item.width()} * item.height();
-            const uint64_t bestArea = best ? uint64_t{best->width()} * best->height() : 0;
-            if (!best || area > bestArea ||
-                (area == bestArea && (item.bpp() > best->bpp() ||
-                                      (item.bpp() == best->bpp() && item.alphaIsValid() && !best->alphaIsValid()))))
-                best = &item;
-        }
-        if (!best) continue;  // imported once already under this path
-        bool alreadyMade = false;
-        for (const CIcoImage& item : made) alreadyMade |= item.m_strFileName == path;
-        if (alreadyMade) continue;
+        if (std::find(done.begin(), done.end(), path) != done.end()) continue;  // named twice
+        done.push_back(path);
+        std::vector<const CIcoImage*> pages;
+        for (const CIcoImage& item : m_images.m_arrImages)
+            if (item.m_strFileName == path) pages.push_back(&item);
+        // One premultiplied copy per page used, shared by the sizes made from it.
+        std::map<const CIcoImage*, CSquareIconMaker> makers;
         int page = 0;
-        const CSquareIconMaker maker(*best);
         for (int size : sizes) {
+            const CIcoImage* source = SourceFor(pages, size);
+            if (!source) break;
+            auto maker = makers.try_emplace(source, *source).first;
             CIcoImage icon;
             std::string error;
-            if (!maker.Make(size, icon, error)) {
+            if (!maker->second.Make(size, icon, error)) {
                 std::cerr << "velmora-cli: " << input << ": " << error << '\n';
                 return false;
             }

@@ -41,7 +41,8 @@ public:
     // Imports every page of every input; false (after saying why on standard error)
     // when an input is missing, unreadable, of an unknown format or fails to decode.
     bool Import(const std::vector<std::string>& inputs);
-    // Replaces each input's pages by square icons of the sizes, made from its largest page.
+    // Replaces each input's pages by square icons of the sizes, each made from the
+    // smallest page at least that large, else from the largest page.
     bool MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes);
     // Applies the edit options to every item, then sorts as the list does.
     void Edit(const std::vector<CEditStep>& edits);

@@ -74,7 +74,7 @@ void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& 
         ->required();
     cmd->add_option("-o,--output", options->output, "Icon file to write (.ico is added when missing)")->required();
     cmd->add_option("--sizes", options->sizes,
-                    "Make these square sizes from each input's largest page, e.g. 16,24,32,48,64,128,256");
+                    "Make these square sizes from each input (from its smallest page at least that large), e.g. 16,24,32,48,64,128,256");
     cmd->add_flag("--dont-export-invalid", options->dontExportInvalid, "Leave out images that are not square");
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = MakeIcon(*options, edits); });

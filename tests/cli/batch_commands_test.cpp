@@ -41,9 +41,10 @@ protected:
     void Save(kit::Image image, const std::string& name, int type) {
         ASSERT_TRUE(kit::save(image, File(name), type)) << image.lastError();
     }
-    // An icon file of 16x16, 32x32 and 48x48 8-bit images.
+    // An icon file of 16x16, 32x32 and 48x48 8-bit images; the 16x16 one is grey 200, the others black.
     void SaveThreePageIcon(const std::string& name) {
-        std::vector<kit::Image> pages = {MakeItem(8, 16, 16), MakeItem(8, 32, 32), MakeItem(8, 48, 48)};
+        std::vector<kit::Image> pages = {MakeItem(8, 16, 16, "", 0, false, 200), MakeItem(8, 32, 32),
+                                         MakeItem(8, 48, 48)};
         std::vector<const kit::Image*> pointers;
         for (const kit::Image& page : pages) pointers.push_back(&page);
         std::vector<uint8_t> bytes;
@@ -86,7 +87,7 @@ TEST_F(BatchCommands, IconHoldsEveryPageSortedByDepthThenWidth) {
     EXPECT_NE(listing.find("--width=48 --height=48"), std::string::npos) << listing;
 }
 
-TEST_F(BatchCommands, SizesAreMadeFromTheLargestPageCentredOnTransparency) {
+TEST_F(BatchCommands, SizesAreMadeFromTheNearestPageCentredOnTransparency) {
     // A wide opaque picture: the square keeps its aspect ratio with clear bands above and below.
     kit::Image wide;
     ASSERT_TRUE(wide.create(200, 100, 24));
@@ -116,6 +117,11 @@ TEST_F(BatchCommands, SizesAreMadeFromTheLargestPageCentredOnTransparency) {
     EXPECT_EQ(picture.pixelColor(128, 128).red, 255);
     // No dark fringe from the transparent margin at the picture's edge.
     EXPECT_EQ(picture.pixelColor(128, 64).red, 255);
+    // The icon's 16x16 is its own hand-made page, not its 48x48 shrunk; its 256x256 is the 48x48 grown.
+    const kit::Image& bigIcon = &picture == &pages[0] ? pages[1] : pages[0];
+    EXPECT_EQ(bigIcon.pixelColor(128, 128).red, 0);
+    const kit::Image& smallIcon = pages[2].alphaAt(8, 1) == 255 ? pages[2] : pages[3];
+    EXPECT_EQ(smallIcon.pixelColor(8, 8).red, 200);
 }
 
 TEST_F(BatchCommands, FailuresWriteNothing) {
