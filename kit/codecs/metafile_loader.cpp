@@ -10,6 +10,7 @@
 
 #include "kit/codecs/metafile.h"
 #include "kit/codecs/metafile_renderer.h"
+#include "kit/codecs/raster_util.h"
 #include "kit/file_io.h"
 
 namespace kit::codecs::metafile {
@@ -81,15 +82,7 @@ bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std:
     for (uint32_t j = 0; j < height; ++j) {
         const uint8_t* src = pixels + static_cast<size_t>(j) * width * 4;
         const uint32_t y = height - 1 - j;  // kit rows count from the bottom
-        uint8_t* dst = out.mutableRow(y);
-        uint8_t* alpha = out.mutableAlphaRow(y);
-        for (uint32_t i = 0; i < width; ++i) {
-            dst[3 * i] = src[4 * i];
-            dst[3 * i + 1] = src[4 * i + 1];
-            dst[3 * i + 2] = src[4 * i + 2];
-            alpha[i] = src[4 * i + 3];
-            opaque = opaque && alpha[i] == 255;
-        }
+        opaque = splitBgraRow(src, width, out.mutableRow(y), out.mutableAlphaRow(y)) && opaque;
     }
     // A drawing that covers every pixel needs no alpha plane.
     if (opaque) out.alphaDelete();

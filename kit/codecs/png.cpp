@@ -25,6 +25,7 @@
 
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
+#include "kit/codecs/raster_util.h"
 #include "kit/convert.h"
 #include "kit/image_types.h"
 
@@ -222,16 +223,9 @@ void storeRow(const PngHeader& h, const uint8_t* src, uint32_t y, Image& out) {
             }
             break;
         }
-        case Layout::Bgra: {
-            uint8_t* alpha = out.mutableAlphaRow(row);
-            for (uint32_t x = 0; x < w; ++x) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-                alpha[x] = src[4 * x + 3];
-            }
+        case Layout::Bgra:
+            splitBgraRow(src, w, dst, out.mutableAlphaRow(row));
             break;
-        }
     }
 }
 

@@ -43,6 +43,20 @@ inline uint8_t luminance(RgbQuad c) {
 // True when every palette entry is a grey (red, green and blue equal); false at 24 bits.
 bool paletteIsGrey(const Image& image);
 
+// Splits a row of blue, green, red and alpha bytes into 24-bit pixels and an alpha row;
+// returns whether every pixel of the row is opaque.
+inline bool splitBgraRow(const uint8_t* src, uint32_t width, uint8_t* pixels, uint8_t* alpha) {
+    bool opaque = true;
+    for (uint32_t x = 0; x < width; ++x) {
+        pixels[3 * x] = src[4 * x];
+        pixels[3 * x + 1] = src[4 * x + 1];
+        pixels[3 * x + 2] = src[4 * x + 2];
+        alpha[x] = src[4 * x + 3];
+        opaque = opaque && alpha[x] == 255;
+    }
+    return opaque;
+}
+
 // The image row of file row r when the file stores its rows top first.
 inline uint8_t* rowFromTop(Image& image, uint32_t r) {
     return image.mutableRow(image.height() - 1 - r);
