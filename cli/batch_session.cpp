@@ -33,8 +33,10 @@ CBatchSession::CBatchSession() {
     m_pSpawn = std::make_unique<CSpawn>();
     m_consumer.m_pConsole = &m_console;
     m_consumer.m_pSpawn = m_pSpawn.get();
-    m_pPsd = std::make_unique<CPsdConversion>(*m_pSpawn, m_consumer, m_flags, m_ui, GetProgramFolder());
-    m_pImporter = std::make_unique<CImportPipeline>(m_images, m_list, m_ui, m_flags, *m_pPsd, &m_console);
+    m_pPsd =
+        std::make_unique<CPsdConversion>(*m_pSpawn, m_consumer, m_flags, m_ui, GetProgramFolder());
+    m_pImporter =
+        std::make_unique<CImportPipeline>(m_images, m_list, m_ui, m_flags, *m_pPsd, &m_console);
 }
 
 CBatchSession::~CBatchSession() {
@@ -53,8 +55,8 @@ bool CBatchSession::Import(const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
         std::error_code error;
         if (!fs::is_regular_file(input, error)) {
-            std::cerr << "velmora-cli: " << input << ": " << (fs::exists(input, error) ? "not a file" : "no such file")
-                      << '\n';
+            std::cerr << "velmora-cli: " << input << ": "
+                      << (fs::exists(input, error) ? "not a file" : "no such file") << '\n';
             return false;
         }
     }
@@ -67,14 +69,17 @@ bool CBatchSession::Import(const std::vector<std::string>& inputs) {
     bool ok = true;
     for (const std::string& skipped : outcome.skippedPaths) {
         // A repeated input is no fault; anything else passed over was refused with a message.
-        if (std::count(paths.begin(), paths.end(), skipped) < 2) ok = false;
+        if (std::count(paths.begin(), paths.end(), skipped) < 2)
+            ok = false;
     }
     if (!outcome.failedPath.empty()) {
         std::cerr << "velmora-cli: " << outcome.failedPath << ": "
-                  << (outcome.failedReason.empty() ? "cannot be imported" : outcome.failedReason) << '\n';
+                  << (outcome.failedReason.empty() ? "cannot be imported" : outcome.failedReason)
+                  << '\n';
         ok = false;
     }
-    if (outcome.stopped) ok = false;
+    if (outcome.stopped)
+        ok = false;
     if (!ok && GetFileExtension(outcome.failedPath) == "psd") {
         // The converter runs once more to explain; give it a moment, then show what it said.
         for (int i = 0; i < 200 && m_pSpawn->IsRunning(); ++i)
@@ -92,7 +97,9 @@ bool Richer(const CIcoImage& a, const CIcoImage& b) {
     return a.bpp() > b.bpp() || (a.bpp() == b.bpp() && a.alphaIsValid() && !b.alphaIsValid());
 }
 
-uint32_t LongerSide(const CIcoImage& item) { return std::max(item.width(), item.height()); }
+uint32_t LongerSide(const CIcoImage& item) {
+    return std::max(item.width(), item.height());
+}
 
 // The page to make a square icon of this size from: the smallest page at least that
 // large (a hand-made small icon is kept rather than shrunk from a big one), else the
@@ -100,12 +107,14 @@ uint32_t LongerSide(const CIcoImage& item) { return std::max(item.width(), item.
 const CIcoImage* SourceFor(const std::vector<const CIcoImage*>& pages, int size) {
     const CIcoImage* best = nullptr;
     for (const CIcoImage* page : pages) {
-        if (LongerSide(*page) < static_cast<uint32_t>(size)) continue;
+        if (LongerSide(*page) < static_cast<uint32_t>(size))
+            continue;
         if (!best || LongerSide(*page) < LongerSide(*best) ||
             (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
             best = page;
     }
-    if (best) return best;
+    if (best)
+        return best;
     for (const CIcoImage* page : pages)
         if (!best || LongerSide(*page) > LongerSide(*best) ||
             (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
@@ -115,22 +124,26 @@ const CIcoImage* SourceFor(const std::vector<const CIcoImage*>& pages, int size)
 
 }  // namespace
 
-bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes) {
+bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs,
+                              const std::vector<int>& sizes) {
     CImageCollection::ImageArray made;
     std::vector<std::string> done;
     for (const std::string& input : inputs) {
         const std::string path = fs::absolute(input).lexically_normal().string();
-        if (std::find(done.begin(), done.end(), path) != done.end()) continue;  // named twice
+        if (std::find(done.begin(), done.end(), path) != done.end())
+            continue;  // named twice
         done.push_back(path);
         std::vector<const CIcoImage*> pages;
         for (const CIcoImage& item : m_images.m_arrImages)
-            if (item.m_strFileName == path) pages.push_back(&item);
+            if (item.m_strFileName == path)
+                pages.push_back(&item);
         // One premultiplied copy per page used, shared by the sizes made from it.
         std::map<const CIcoImage*, CSquareIconMaker> makers;
         int page = 0;
         for (int size : sizes) {
             const CIcoImage* source = SourceFor(pages, size);
-            if (!source) break;
+            if (!source)
+                break;
             auto maker = makers.try_emplace(source, *source).first;
             CIcoImage icon;
             std::string error;
@@ -150,7 +163,9 @@ bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std:
 }
 
 void CBatchSession::Edit(const std::vector<CEditStep>& edits) {
-    if (edits.empty()) return;
-    for (CIcoImage& item : m_images.m_arrImages) ApplyEditSteps(item, edits);
+    if (edits.empty())
+        return;
+    for (CIcoImage& item : m_images.m_arrImages)
+        ApplyEditSteps(item, edits);
     m_list.RefreshList();
 }

@@ -5,18 +5,21 @@
 
 #include "cli/terminal_progress.h"
 
-MessageAnswer CCliUserInterface::MessageBox(const std::string& text, const std::string& caption, MessageIcon,
-                                            MessageButtons buttons) {
+MessageAnswer CCliUserInterface::MessageBox(const std::string& text, const std::string& caption,
+                                            MessageIcon, MessageButtons buttons) {
     std::string line = text;
     for (char& c : line)
-        if (c == '\n') c = ' ';
+        if (c == '\n')
+            c = ' ';
     std::cerr << "velmora-cli: " << caption << ": " << line << '\n';
-    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes
-                                                                                      : MessageAnswer::Ok;
+    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel
+               ? MessageAnswer::Yes
+               : MessageAnswer::Ok;
 }
 
 bool CCliUserInterface::ChooseColor(kit::Color, kit::Color& chosen) {
-    if (colors.empty()) return false;
+    if (colors.empty())
+        return false;
     chosen = colors.front();
     colors.pop_front();
     return true;
@@ -45,17 +48,21 @@ bool CCliUserInterface::ShowRotateDialog(CRotateValues& values) {
 
 uint64_t CCliUserInterface::TickCount() {
     using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 bool CCliUserInterface::ShowEncoderDialog(int& nEncoder) {
-    if (!encoder) return false;
+    if (!encoder)
+        return false;
     nEncoder = *encoder;
     return true;
 }
 
-int CCliUserInterface::ShowFolderDialog(const std::string&, const std::string&, std::string& selectedFolder) {
-    if (folder.empty()) return 2;
+int CCliUserInterface::ShowFolderDialog(const std::string&, const std::string&,
+                                        std::string& selectedFolder) {
+    if (folder.empty())
+        return 2;
     selectedFolder = folder;
     return 1;
 }

@@ -32,7 +32,8 @@ bool ParseSizes(const std::string& text, std::vector<int>& sizes) {
         } catch (const std::exception&) {
             return false;
         }
-        if (used != part.size() || size < 1 || size > 1024) return false;
+        if (used != part.size() || size < 1 || size > 1024)
+            return false;
         sizes.push_back(size);
     }
     return !sizes.empty();
@@ -44,19 +45,23 @@ constexpr int kIconFormatIndex = 4;
 int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
     std::vector<int> sizes;
     if (!o.sizes.empty() && !ParseSizes(o.sizes, sizes)) {
-        std::cerr << "velmora-cli: bad value \"" << o.sizes << "\" for --sizes (expected sizes 1..1024 like 16,32,48)\n";
+        std::cerr << "velmora-cli: bad value \"" << o.sizes
+                  << "\" for --sizes (expected sizes 1..1024 like 16,32,48)\n";
         return 2;
     }
     const std::string output = AppendMissingExtension(o.output, "ico");
     for (const std::string& input : o.inputs) {
         if (IsSameFile(input, output)) {
-            std::cerr << "velmora-cli: " << output << ": is one of the inputs; it is not overwritten\n";
+            std::cerr << "velmora-cli: " << output
+                      << ": is one of the inputs; it is not overwritten\n";
             return 2;
         }
     }
     CBatchSession session;
-    if (!session.Import(o.inputs)) return 1;
-    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes)) return 1;
+    if (!session.Import(o.inputs))
+        return 1;
+    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes))
+        return 1;
     session.Edit(edits);
     session.m_options.m_bMultiPage = 1;
     session.m_options.m_bDontExportInvalid = o.dontExportInvalid ? 1 : 0;
@@ -70,12 +75,17 @@ int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
 void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits) {
     auto options = std::make_shared<IconOptions>();
     CLI::App* cmd = app.add_subcommand("icon", "Make one icon file of every page of the inputs");
-    cmd->add_option("inputs", options->inputs, "Image files to import (every page becomes an icon image)")
+    cmd->add_option("inputs", options->inputs,
+                    "Image files to import (every page becomes an icon image)")
         ->required();
-    cmd->add_option("-o,--output", options->output, "Icon file to write (.ico is added when missing)")->required();
+    cmd->add_option("-o,--output", options->output,
+                    "Icon file to write (.ico is added when missing)")
+        ->required();
     cmd->add_option("--sizes", options->sizes,
-                    "Make these square sizes from each input (from its smallest page at least that large), e.g. 16,24,32,48,64,128,256");
-    cmd->add_flag("--dont-export-invalid", options->dontExportInvalid, "Leave out images that are not square");
+                    "Make these square sizes from each input (from its smallest page at least that "
+                    "large), e.g. 16,24,32,48,64,128,256");
+    cmd->add_flag("--dont-export-invalid", options->dontExportInvalid,
+                  "Leave out images that are not square");
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = MakeIcon(*options, edits); });
 }

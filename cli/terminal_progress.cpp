@@ -11,11 +11,14 @@ constexpr auto kQuietPeriod = std::chrono::milliseconds(500);
 }  // namespace
 
 CTerminalProgress::CTerminalProgress(bool nested)
-    : m_bNested(nested), m_bTerminal(::isatty(STDERR_FILENO) == 1), m_start(std::chrono::steady_clock::now()) {}
+    : m_bNested(nested),
+      m_bTerminal(::isatty(STDERR_FILENO) == 1),
+      m_start(std::chrono::steady_clock::now()) {}
 
 CTerminalProgress::~CTerminalProgress() {
     // The outer line is cleared when its window goes; a nested one leaves it to the next update.
-    if (m_bShown && !m_bNested) std::fputs("\r\033[K", stderr);
+    if (m_bShown && !m_bNested)
+        std::fputs("\r\033[K", stderr);
 }
 
 void CTerminalProgress::SetRange(int nLower, int nUpper) {
@@ -34,9 +37,10 @@ void CTerminalProgress::SetStatusText(const std::string& text) {
 }
 
 void CTerminalProgress::Show() {
-    if (!m_bTerminal || std::chrono::steady_clock::now() - m_start < kQuietPeriod) return;
+    if (!m_bTerminal || std::chrono::steady_clock::now() - m_start < kQuietPeriod)
+        return;
     m_bShown = true;
-    std::fprintf(stderr, "\r\033[K%s%s (%d/%d)", m_bNested ? "  " : "", m_strText.c_str(), m_nPos - m_nLower,
-                 m_nUpper - m_nLower);
+    std::fprintf(stderr, "\r\033[K%s%s (%d/%d)", m_bNested ? "  " : "", m_strText.c_str(),
+                 m_nPos - m_nLower, m_nUpper - m_nLower);
     std::fflush(stderr);
 }

@@ -31,8 +31,8 @@ class CImportPipeline {
 public:
     // pConsole: the console window's output box the import empties at its start (may
     // be none); psd: the Photoshop conversion.
-    CImportPipeline(CImageCollection& images, CItemList& list, CUserInterface& ui, CFrameFlags& flags,
-                    CPsdConversion& psd, CConsoleOutput* pConsole);
+    CImportPipeline(CImageCollection& images, CItemList& list, CUserInterface& ui,
+                    CFrameFlags& flags, CPsdConversion& psd, CConsoleOutput* pConsole);
 
     // The Import command: the file dialog (its settings read and written), then ImportFiles.
     void OnImport();

@@ -23,8 +23,8 @@ class CPsdConversion {
 public:
     // programFolder: where psd2png is installed and where its folder "PNG" lies.
     // A consumer without a runner to watch is linked to this one.
-    CPsdConversion(CSpawn& spawn, CPSDSpawnConsumer& consumer, CFrameFlags& flags, CUserInterface& ui,
-                   std::string programFolder);
+    CPsdConversion(CSpawn& spawn, CPSDSpawnConsumer& consumer, CFrameFlags& flags,
+                   CUserInterface& ui, std::string programFolder);
 
     // Runs the conversion of the file at path; on success image holds the picture of
     // the last PNG loaded from the folder. False on failure, after the messages.

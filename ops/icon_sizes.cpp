@@ -13,7 +13,8 @@ namespace {
 bool Premultiplied(const kit::Image& source, kit::Image& out) {
     const uint32_t width = source.width();
     const uint32_t height = source.height();
-    if (!out.create(width, height, 24) || !out.alphaCreate(255)) return false;
+    if (!out.create(width, height, 24) || !out.alphaCreate(255))
+        return false;
     const bool paletted = source.bpp() <= 8;
     if (!paletted) {
         // Straight from the rows: the common case, and the one with the big pictures.
@@ -24,7 +25,8 @@ bool Premultiplied(const kit::Image& source, kit::Image& out) {
             uint8_t* alpha = out.mutableAlphaRow(y);
             for (uint32_t x = 0; x < width; ++x) {
                 const unsigned a = fromAlpha ? fromAlpha[x] : 255;
-                for (int c = 0; c < 3; ++c) pixels[3 * x + c] = static_cast<uint8_t>((from[3 * x + c] * a + 127) / 255);
+                for (int c = 0; c < 3; ++c)
+                    pixels[3 * x + c] = static_cast<uint8_t>((from[3 * x + c] * a + 127) / 255);
                 alpha[x] = static_cast<uint8_t>(a);
             }
         }
@@ -36,7 +38,8 @@ bool Premultiplied(const kit::Image& source, kit::Image& out) {
         uint8_t* alpha = out.mutableAlphaRow(y);
         for (uint32_t x = 0; x < width; ++x) {
             const kit::RgbQuad c = source.pixelColor(x, y, true);
-            const unsigned a = transIndex >= 0 && source.pixelIndex(x, y) == transIndex ? 0 : c.reserved;
+            const unsigned a =
+                transIndex >= 0 && source.pixelIndex(x, y) == transIndex ? 0 : c.reserved;
             pixels[3 * x] = static_cast<uint8_t>((c.blue * a + 127) / 255);
             pixels[3 * x + 1] = static_cast<uint8_t>((c.green * a + 127) / 255);
             pixels[3 * x + 2] = static_cast<uint8_t>((c.red * a + 127) / 255);
@@ -47,7 +50,8 @@ bool Premultiplied(const kit::Image& source, kit::Image& out) {
 }
 
 uint8_t Unpremultiply(uint8_t value, uint8_t alpha) {
-    if (alpha == 0) return 0;
+    if (alpha == 0)
+        return 0;
     return static_cast<uint8_t>(std::min(255u, (value * 255u + alpha / 2u) / alpha));
 }
 
@@ -87,7 +91,8 @@ bool CSquareIconMaker::Make(int size, kit::Image& icon, std::string& error) cons
         }
     }
     kit::Image square;
-    if (!square.create(static_cast<uint32_t>(size), static_cast<uint32_t>(size), 24) || !square.alphaCreate(0)) {
+    if (!square.create(static_cast<uint32_t>(size), static_cast<uint32_t>(size), 24) ||
+        !square.alphaCreate(0)) {
         error = square.lastError();
         return false;
     }
@@ -101,7 +106,8 @@ bool CSquareIconMaker::Make(int size, kit::Image& icon, std::string& error) cons
         uint8_t* toAlpha = square.mutableAlphaRow(bottom + y) + left;
         for (uint32_t x = 0; x < picture.width(); ++x) {
             const uint8_t a = fromAlpha[x];
-            for (int c = 0; c < 3; ++c) to[3 * x + c] = Unpremultiply(from[3 * x + c], a);
+            for (int c = 0; c < 3; ++c)
+                to[3 * x + c] = Unpremultiply(from[3 * x + c], a);
             toAlpha[x] = a;
         }
     }

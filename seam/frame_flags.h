@@ -16,7 +16,8 @@ struct CFrameFlags {
 // conversion's wait (clears converterRunning), records the request and returns true:
 // the window stays open until the work ends. Returns false when not busy.
 inline bool DeferCloseWhileBusy(CFrameFlags& flags, std::atomic<int>& converterRunning) {
-    if (!flags.m_bBusy) return false;
+    if (!flags.m_bBusy)
+        return false;
     converterRunning = 0;
     flags.m_bCloseRequested = 1;
     return true;

@@ -31,14 +31,16 @@ LoadedRenderer loadRenderer() {
     candidates.push_back(VELMORA_METAFILE_MODULE);
 #endif
     for (const std::string& path : candidates) {
-        if (::access(path.c_str(), F_OK) != 0) continue;
+        if (::access(path.c_str(), F_OK) != 0)
+            continue;
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             const char* why = ::dlerror();
             loaded.error = why ? why : "cannot be loaded";
             return loaded;
         }
-        auto entry = reinterpret_cast<VelmoraMetafileRendererFn>(::dlsym(module, kMetafileRendererSymbol));
+        auto entry =
+            reinterpret_cast<VelmoraMetafileRendererFn>(::dlsym(module, kMetafileRendererSymbol));
         const VelmoraMetafileRenderer* renderer = entry ? entry() : nullptr;
         if (!renderer || renderer->version != kMetafileRendererVersion) {
             loaded.error = path + " is not a matching metafile renderer";
@@ -69,7 +71,8 @@ bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std:
     uint32_t width = 0;
     uint32_t height = 0;
     char message[512] = {};
-    if (!loaded.renderer->render(data, size, emf ? 1 : 0, &pixels, &width, &height, message, sizeof message)) {
+    if (!loaded.renderer->render(data, size, emf ? 1 : 0, &pixels, &width, &height, message,
+                                 sizeof message)) {
         error = message[0] ? message : std::string(name) + ": the metafile cannot be drawn";
         return false;
     }
@@ -85,7 +88,8 @@ bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std:
         opaque = splitBgraRow(src, width, out.mutableRow(y), out.mutableAlphaRow(y)) && opaque;
     }
     // A drawing that covers every pixel needs no alpha plane.
-    if (opaque) out.alphaDelete();
+    if (opaque)
+        out.alphaDelete();
     return true;
 }
 

@@ -28,8 +28,8 @@ protected:
 
     // Runs velmora-cli with the arguments (already quoted where needed) in the work folder.
     int Run(const std::string& arguments, std::string* output = nullptr) {
-        return RunCommand("cd '" + m_work.path() + "' && '" + m_program.file("bin/velmora-cli") + "' " + arguments +
-                              " 2>stderr.txt",
+        return RunCommand("cd '" + m_work.path() + "' && '" + m_program.file("bin/velmora-cli") +
+                              "' " + arguments + " 2>stderr.txt",
                           output);
     }
     std::string Errors() const {
@@ -41,12 +41,14 @@ protected:
     void Save(kit::Image image, const std::string& name, int type) {
         ASSERT_TRUE(kit::save(image, File(name), type)) << image.lastError();
     }
-    // An icon file of 16x16, 32x32 and 48x48 8-bit images; the 16x16 one is grey 200, the others black.
+    // An icon file of 16x16, 32x32 and 48x48 8-bit images; the 16x16 one is grey 200, the others
+    // black.
     void SaveThreePageIcon(const std::string& name) {
-        std::vector<kit::Image> pages = {MakeItem(8, 16, 16, "", 0, false, 200), MakeItem(8, 32, 32),
-                                         MakeItem(8, 48, 48)};
+        std::vector<kit::Image> pages = {MakeItem(8, 16, 16, "", 0, false, 200),
+                                         MakeItem(8, 32, 32), MakeItem(8, 48, 48)};
         std::vector<const kit::Image*> pointers;
-        for (const kit::Image& page : pages) pointers.push_back(&page);
+        for (const kit::Image& page : pages)
+            pointers.push_back(&page);
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(kit::encode(pointers, IMAGE_TYPE_ICO, "ico", bytes, error)) << error;
@@ -58,7 +60,8 @@ protected:
         kit::Image page;
         for (int i = 0; kit::load(page, File(name), IMAGE_TYPE_UNKNOWN, i); ++i) {
             pages.push_back(page);
-            if (i + 1 >= std::max(1, page.numFrames())) break;
+            if (i + 1 >= std::max(1, page.numFrames()))
+                break;
         }
         return pages;
     }
@@ -92,7 +95,8 @@ TEST_F(BatchCommands, SizesAreMadeFromTheNearestPageCentredOnTransparency) {
     kit::Image wide;
     ASSERT_TRUE(wide.create(200, 100, 24));
     for (uint32_t y = 0; y < 100; ++y)
-        for (uint32_t x = 0; x < 200; ++x) wide.setPixelColor(x, y, kit::RgbQuad{0, 0, 255, 0});
+        for (uint32_t x = 0; x < 200; ++x)
+            wide.setPixelColor(x, y, kit::RgbQuad{0, 0, 255, 0});
     Save(wide, "wide.bmp", IMAGE_TYPE_BMP);
     SaveThreePageIcon("logo.ico");
 
@@ -117,7 +121,8 @@ TEST_F(BatchCommands, SizesAreMadeFromTheNearestPageCentredOnTransparency) {
     EXPECT_EQ(picture.pixelColor(128, 128).red, 255);
     // No dark fringe from the transparent margin at the picture's edge.
     EXPECT_EQ(picture.pixelColor(128, 64).red, 255);
-    // The icon's 16x16 is its own hand-made page, not its 48x48 shrunk; its 256x256 is the 48x48 grown.
+    // The icon's 16x16 is its own hand-made page, not its 48x48 shrunk; its 256x256 is the 48x48
+    // grown.
     const kit::Image& bigIcon = &picture == &pages[0] ? pages[1] : pages[0];
     EXPECT_EQ(bigIcon.pixelColor(128, 128).red, 0);
     const kit::Image& smallIcon = pages[2].alphaAt(8, 1) == 255 ? pages[2] : pages[3];
@@ -159,7 +164,9 @@ TEST_F(BatchCommands, ExportNamesFilesAfterTheirSourceAndReplacesNothing) {
     std::ofstream(File("out/logo.png")) << "keep me";
 
     std::string listing;
-    ASSERT_EQ(Run("export logo.ico wide.png --format png --folder out --dont-export-invalid", &listing), 0)
+    ASSERT_EQ(
+        Run("export logo.ico wide.png --format png --folder out --dont-export-invalid", &listing),
+        0)
         << Errors();
     for (const char* name : {"out/logo_1.png", "out/logo_2.png", "out/logo_3.png"}) {
         kit::Image page;
@@ -173,14 +180,17 @@ TEST_F(BatchCommands, ExportNamesFilesAfterTheirSourceAndReplacesNothing) {
 
 TEST_F(BatchCommands, JpegExportAppliesTheJpegOptions) {
     Save(MakeItem(24, 16, 16, "", 0, true), "a.png", IMAGE_TYPE_PNG);
-    ASSERT_EQ(Run("export a.png --format jpeg --folder out --jpeg-progressive --jpeg-compression 15"), 0) << Errors();
+    ASSERT_EQ(
+        Run("export a.png --format jpeg --folder out --jpeg-progressive --jpeg-compression 15"), 0)
+        << Errors();
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(kit::readFile(File("out/a.jpg"), 1 << 20, bytes, error)) << error;
     // A progressive frame header (SOF2) and no baseline one (SOF0).
     const auto has = [&](uint8_t marker) {
         for (size_t i = 0; i + 1 < bytes.size(); ++i)
-            if (bytes[i] == 0xFF && bytes[i + 1] == marker) return true;
+            if (bytes[i] == 0xFF && bytes[i + 1] == marker)
+                return true;
         return false;
     };
     EXPECT_TRUE(has(0xC2));
@@ -191,7 +201,8 @@ TEST_F(BatchCommands, PhotoshopFilesGoThroughTheConverter) {
     PsdFixture psd;
     psd.width = 4;
     psd.height = 4;
-    psd.samples = {std::vector<uint16_t>(16, 200), std::vector<uint16_t>(16, 100), std::vector<uint16_t>(16, 50)};
+    psd.samples = {std::vector<uint16_t>(16, 200), std::vector<uint16_t>(16, 100),
+                   std::vector<uint16_t>(16, 50)};
     const std::vector<uint8_t> bytes = WritePsd(psd);
     std::string error;
     ASSERT_TRUE(kit::writeFileAtomic(File("art.psd"), bytes.data(), bytes.size(), error)) << error;

@@ -14,13 +14,15 @@ TEST(ProgressPlacement, CentresBelowTheMiddleBySlot) {
         {0, 0, 600, 400, 300, 40, 1, {150, 260}},
         // Slot 2 sits half a client height higher.
         {0, 0, 600, 400, 300, 40, 2, {150, 240}},
-        // Odd sizes truncate each division on its own: x = 701 - 300 - 50, y = 501 - 250 + 123 - 80.
+        // Odd sizes truncate each division on its own: x = 701 - 300 - 50, y = 501 - 250 + 123
+        // - 80.
         {100, 0, 701, 501, 101, 41, 2, {351, 294}},
         // Negative coordinates (a window on a screen left of the primary one) truncate toward zero.
         {-601, -101, -1, 299, 100, 40, 1, {-351, 159}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlaceProgressWindow(c.left, c.top, c.right, c.bottom, c.clientWidth, c.clientHeight, c.slot),
+        EXPECT_EQ(PlaceProgressWindow(c.left, c.top, c.right, c.bottom, c.clientWidth,
+                                      c.clientHeight, c.slot),
                   c.expected)
             << c.left << "," << c.top << " slot " << c.slot;
 }

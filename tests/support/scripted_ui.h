@@ -60,13 +60,15 @@ public:
             answers.pop_front();
             return answer;
         }
-        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes
-                                                                                          : MessageAnswer::Ok;
+        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel
+                   ? MessageAnswer::Yes
+                   : MessageAnswer::Ok;
     }
 
     bool ChooseColor(kit::Color initial, kit::Color& chosen) override {
         colorPresets.push_back(initial);
-        if (colors.empty()) return false;
+        if (colors.empty())
+            return false;
         chosen = colors.front();
         colors.pop_front();
         return true;
@@ -74,7 +76,8 @@ public:
 
     bool ShowColorizeDialog(CColorizeValues& values) override {
         ++colorizeDialogs;
-        if (!colorize) return false;
+        if (!colorize)
+            return false;
         values.hue = colorize->hue;
         values.saturation = colorize->saturation;
         values.blend = colorize->blend;
@@ -84,7 +87,8 @@ public:
     // The resample dialog answers with the scripted size and method (or is cancelled).
     bool ShowResampleDialog(CResampleFields& fields) override {
         resamplePresets.push_back({fields.width, fields.height});
-        if (!resample) return false;
+        if (!resample)
+            return false;
         fields.width = resample->width;
         fields.height = resample->height;
         fields.method = resample->method;
@@ -94,14 +98,16 @@ public:
     }
 
     bool ShowRotateDialog(CRotateValues& values) override {
-        if (!rotate) return false;
+        if (!rotate)
+            return false;
         values = *rotate;
         return true;
     }
 
     bool ShowImportDialog(CImportDialogFields& fields) override {
         importDialogs.push_back(fields);
-        if (!importAnswer) return false;
+        if (!importAnswer)
+            return false;
         fields.filterIndex = importAnswer->filterIndex;
         fields.fileName = importAnswer->fileName;
         fields.paths = importAnswer->paths;
@@ -109,27 +115,32 @@ public:
     }
     bool ShowExportDialog(CExportDialogFields& fields) override {
         exportDialogs.push_back(fields);
-        if (!exportAnswer) return false;
+        if (!exportAnswer)
+            return false;
         fields.filterIndex = exportAnswer->filterIndex;
         fields.path = exportAnswer->path;
         return true;
     }
     bool ShowEncoderDialog(int& nEncoder) override {
         ++encoderDialogs;
-        if (!encoderAnswer) return false;
+        if (!encoderAnswer)
+            return false;
         nEncoder = *encoderAnswer;
         return true;
     }
     int ShowFolderDialog(const std::string& title, const std::string& initialFolder,
                          std::string& selectedFolder) override {
         folderDialogs.push_back({title, initialFolder});
-        if (!folderAnswer) return 2;
-        if (folderAnswer->result == 1) selectedFolder = folderAnswer->folder;
+        if (!folderAnswer)
+            return 2;
+        if (folderAnswer->result == 1)
+            selectedFolder = folderAnswer->folder;
         return folderAnswer->result;
     }
     bool ShowJpegDialog(CJpegValues& values) override {
         jpegPresets.push_back(values);
-        if (!jpegAnswer) return false;
+        if (!jpegAnswer)
+            return false;
         values = *jpegAnswer;
         return true;
     }
@@ -145,15 +156,16 @@ public:
     void FocusPreview() override { ++focusRequests; }
     void ProcessPendingEvents() override {
         ++eventPumps;
-        if (onEvents) onEvents();
+        if (onEvents)
+            onEvents();
     }
     uint64_t TickCount() override { return clock += clockStep; }
     void CloseApplication() override { ++closeRequests; }
 
     std::vector<RecordedMessage> messages;
     std::deque<MessageAnswer> answers;
-    std::deque<kit::Color> colors;           // answers of the colour dialog, in order
-    std::vector<kit::Color> colorPresets;    // what each colour dialog was preset to
+    std::deque<kit::Color> colors;         // answers of the colour dialog, in order
+    std::vector<kit::Color> colorPresets;  // what each colour dialog was preset to
     struct ColorizeAnswer {
         int hue, saturation, blend;
     };
@@ -164,7 +176,8 @@ public:
         float widthPercent = 100, heightPercent = 100;
     };
     std::optional<ResampleAnswer> resample;
-    std::vector<std::pair<long, long>> resamplePresets;  // the size each resample dialog opened with
+    std::vector<std::pair<long, long>>
+        resamplePresets;  // the size each resample dialog opened with
     std::optional<CRotateValues> rotate;
     // File dialogs: what each opened with, and the scripted answer (none cancels).
     std::vector<CImportDialogFields> importDialogs;
