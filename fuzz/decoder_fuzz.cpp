@@ -1,6 +1,7 @@
 // libFuzzer target for one decoder: FUZZ_TYPE is the image type id it is built for.
 // Every page the input claims is decoded (up to a few), with the type given and
-// with recognition by content, as the import does.
+// with recognition by content, as the import does; then an earlier page again, since
+// decoders may keep state between the pages of one file.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kit::Image next;
         kit::decode(next, data, size, FUZZ_TYPE, page);
     }
+    if (pages > 2) kit::decode(image, data, size, FUZZ_TYPE, 1);
     return 0;
 }
