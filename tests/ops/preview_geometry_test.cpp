@@ -1,0 +1,57 @@
+// Where the preview draws an item, which pixel is under a point, where a row's
+// thumbnail goes.
+#include "ops/preview_geometry.h"
+
+#include <gtest/gtest.h>
+
+TEST(PreviewGeometry, ZoomedPicturesAreCentredAndShrunkByTheirLargerOverflow) {
+    struct Case {
+        int paneWidth, paneHeight, width, height, zoom;
+        CRect expected;
+    };
+    const Case cases[] = {
+        {300, 100, 48, 48, 1, {126, 26, 174, 74}},
+        {300, 100, 48, 48, 4, {100, 0, 200, 100}},
+        {200, 200, 256, 128, 1, {0, 50, 200, 150}},
+        // The truncation can leave the picture one pixel larger than the pane.
+        {40, 40, 48, 48, 1, {0, 0, 41, 41}},
+        {64, 64, 16, 16, 4, {0, 0, 64, 64}},
+        {63, 63, 16, 16, 4, {0, 0, 63, 63}},
+        {101, 51, 1, 1, 3, {49, 24, 52, 27}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputePreviewRect(c.paneWidth, c.paneHeight, c.width, c.height, c.zoom),
+                  c.expected)
+            << c.width << "x" << c.height << " zoom " << c.zoom << " in " << c.paneWidth << "x"
+            << c.paneHeight;
+}
+
+TEST(PreviewGeometry, PointsMapToPixelsCountedFromTheTop) {
+    const CRect drawn{100, 0, 200, 100};  // 48 pixels over 100: 2.083 screen pixels each
+    struct Case {
+        int x, y;
+        int column, row;
+    };
+    const Case cases[] = {
+        {100, 0, 0, 0},
+        {199, 99, 47, 47},
+        {121, 11, 10, 5},
+        // Less than one picture pixel left of or above the picture still gives 0.
+        {99, 0, 0, 0},
+        {98, -2, 0, 0},
+        {97, 0, -1, 0},
+        // Right of the picture: a column outside it.
+        {205, 51, 50, 24},
+    };
+    for (const Case& c : cases) {
+        const CPixelPosition at = PointToPixel(drawn, 48, c.x, c.y);
+        EXPECT_EQ(at.x, c.column) << c.x << "," << c.y;
+        EXPECT_EQ(at.row, c.row) << c.x << "," << c.y;
+    }
+}
+
+TEST(PreviewGeometry, ThumbnailsSitSixPixelsBelowTheCentreAndOnlyShrink) {
+    const CRect area{10, 20, 98, 108};
+    EXPECT_EQ(ComputeThumbnailRect(area, 32, 32), (CRect{38, 54, 70, 86}));
+    EXPECT_EQ(ComputeThumbnailRect(area, 176, 88), (CRect{10, 48, 98, 92}));
+}
