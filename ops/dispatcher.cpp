@@ -127,7 +127,10 @@ uint8_t COperationDispatcher::RunThresholdPreview(CIcoImage& current) {
     uint64_t elapsed = 0;
     while (m_preview.m_bThresholdRunning) {
         const uint64_t start = m_ui.TickCount();
-        m_ui.ProcessPendingEvents();
+        m_ui.WaitForEvents(elapsed < 150 ? 150 - elapsed : 0);
+        // A key, click or close during the wait ends the preview at the level shown.
+        if (!m_preview.m_bThresholdRunning)
+            break;
         if (elapsed >= 150) {
             level = static_cast<uint8_t>(level + step);
             if (level == 255 || level == 0) step = -step;

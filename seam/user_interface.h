@@ -62,6 +62,13 @@ public:
 
     // Handles every pending window event (the nested loops of long commands).
     virtual void ProcessPendingEvents() = 0;
+    // Like ProcessPendingEvents, but when nothing is pending it sleeps until an event
+    // arrives or nMaxMilliseconds have passed: loops that animate use it so that they
+    // never keep a processor busy while they wait.
+    virtual void WaitForEvents(uint64_t nMaxMilliseconds) {
+        (void)nMaxMilliseconds;
+        ProcessPendingEvents();
+    }
     // A millisecond clock for the loops that animate.
     virtual uint64_t TickCount() = 0;
     // Closes the main window and ends the program (a close that was deferred).
