@@ -123,6 +123,8 @@ public:
 
     // True when both images hold the very same pixel storage (a copy not yet written).
     bool sharesPixelsWith(const Image& other) const { return bits_ && bits_ == other.bits_; }
+    // True when both hold the very same alpha storage, or neither has alpha.
+    bool sharesAlphaWith(const Image& other) const { return alpha_ == other.alpha_; }
 
     // Exchanges everything with another image without copying pixels.
     void swap(Image& other) noexcept;
