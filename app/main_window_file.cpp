@@ -1,0 +1,30 @@
+// The File menu's commands.
+#include "app/main_window.h"
+#include "io/export_pipeline.h"
+#include "io/import_pipeline.h"
+#include "io/jpeg_settings.h"
+#include "ui/qt_user_interface.h"
+
+void CMWnd::OnImport() {
+    m_pImport->OnImport();
+}
+
+void CMWnd::OnExport() {
+    m_pExport->OnExport();
+}
+
+void CMWnd::OnMultiPage() {
+    m_options.m_bMultiPage = m_options.m_bMultiPage ? 0 : 1;
+}
+
+void CMWnd::OnDontExportInvalid() {
+    m_options.m_bDontExportInvalid = m_options.m_bDontExportInvalid ? 0 : 1;
+}
+
+void CMWnd::OnJpegSettings() {
+    ::OnJpegSettings(m_options, *m_pUi);
+}
+
+void CMWnd::OnAppExit() {
+    close();
+}

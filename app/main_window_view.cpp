@@ -1,0 +1,75 @@
+// The View menu's commands, the pane keys and the help entries.
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/main_window.h"
+#include "app/split_bar.h"
+#include "ui/help_requests.h"
+#include "ui/icon_view.h"
+#include "ui/qt_user_interface.h"
+
+void CMWnd::OnViewToolbar() {
+    m_pToolBar->setVisible(m_pToolBar->isHidden());
+}
+
+void CMWnd::OnViewStatusBar() {
+    statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void CMWnd::OnWindowSplit() {
+    m_pSplitter->StartKeyboardSplit();
+}
+
+// The console window comes with the dialogs.
+void CMWnd::OnConsole() {}
+
+void CMWnd::OnBackgroundPattern() {
+    m_background.m_nBackgroundMode = 0;
+    m_pPreview->RedrawNow();
+}
+
+void CMWnd::OnBackgroundColor() {
+    m_background.m_nBackgroundMode = 1;
+    m_pPreview->RedrawNow();
+}
+
+void CMWnd::OnBackgroundEdit() {
+    kit::Color chosen = 0;
+    if (!m_pUi->ChooseColor(m_background.m_clrBackground, chosen))
+        return;
+    m_background.m_clrBackground = chosen;
+    m_pPreview->RedrawNow();
+}
+
+void CMWnd::OnFileNew() {
+    // A new empty document: the views start again, the items stay.
+    m_pPreview->OnInitialUpdate();
+}
+
+void CMWnd::OnNextPane() {
+    SetListActive(!m_bListActive);
+    if (m_bListActive)
+        m_pList->setFocus(Qt::TabFocusReason);
+    else
+        m_pPreview->setFocus(Qt::TabFocusReason);
+}
+
+void CMWnd::OnPrevPane() {
+    OnNextPane();
+}
+
+void CMWnd::OnHelpFinder() {
+    ShowHelpContents(this);
+}
+void CMWnd::OnHelpBitDepth() {
+    ShowContextHelp(this, HELP_COLOR_MODES);
+}
+void CMWnd::OnHelpTransparent() {
+    ShowContextHelp(this, HELP_TRANSPARENT_COLOR);
+}
+void CMWnd::OnHelpThreshold() {
+    ShowContextHelp(this, HELP_THRESHOLD);
+}
+
+// The About box comes with the help file.
+void CMWnd::OnAppAbout() {}

@@ -1,0 +1,239 @@
+// The main window's behaviour: the close paths and the settings each writes, the
+// list's rows and selection across a rebuild, the preview's drawing and pick mode,
+// the threshold preview ended by a key or a close, dropped files.
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/command_table.h"
+#include "kit/codec.h"
+#include "kit/image_types.h"
+#include "ops/operation_codes.h"
+#include "settings/setting_keys.h"
+#include "support/modal_answerer.h"
+#include "support/temp_dir.h"
+#include "ui/progress_dialog.h"
+#include "ui/qt_user_interface.h"
+#include "window_fixture.h"
+
+namespace {
+
+bool HasSetting(const char* key) {
+    return ReadSettingInt(key, -12345) != -12345;
+}
+
+}  // namespace
+
+using Window = WindowTest;
+
+TEST_F(Window, CloseWritesItsSettingsOnEachPathAsItShould) {
+    struct Case {
+        const char* what;
+        int busy;
+        int threshold;
+        bool closes;
+        bool closeSettings;    // toolbar, statusbar, backgroundmode, backcolor
+        bool destroySettings;  // dei and the window's place and size
+    };
+    const Case cases[] = {
+        {"a normal close", 0, 0, true, true, true},
+        {"during an import", 1, 0, false, false, false},
+        {"during the threshold preview", 0, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        window->ToolBar()->hide();
+        window->Background().m_clrBackground = 0x123456;
+        window->ExportOptions().m_bDontExportInvalid = 1;
+        window->Flags().m_bBusy = c.busy;
+        window->Preview()->State().m_bThresholdRunning = c.threshold;
+        EXPECT_EQ(window->close(), c.closes) << c.what;
+        EXPECT_EQ(HasSetting("toolbar"), c.closeSettings) << c.what;
+        EXPECT_EQ(HasSetting("backcolor"), c.closeSettings) << c.what;
+        EXPECT_EQ(HasSetting("dei"), c.destroySettings) << c.what;
+        EXPECT_EQ(HasSetting("r"), c.destroySettings) << c.what;
+        if (c.closeSettings) {
+            EXPECT_EQ(ReadSettingInt("toolbar", 1), 0);
+            EXPECT_EQ(ReadSettingInt("statusbar", 0), 1);
+            EXPECT_EQ(ReadSettingInt("backcolor", 0), 0x123456);
+            EXPECT_EQ(ReadSettingInt("dei", 0), 1);
+            EXPECT_EQ(ReadSettingInt("r", 0), window->width());
+            EXPECT_EQ(ReadSettingInt("b", 0), window->height());
+        }
+        EXPECT_EQ(window->Flags().m_bCloseRequested.load(), c.busy) << c.what;
+        EXPECT_EQ(window->Preview()->State().m_bCloseAfterThreshold, c.threshold) << c.what;
+        window->Flags().m_bBusy = 0;
+    }
+}
+
+TEST_F(Window, ACloseFromRunningWorkSkipsTheCloseSettingsButEndsTheWindow) {
+    AddItem(24, 16, 16, "/nowhere/a.png");
+    window->UserInterface().CloseApplication();
+    EXPECT_FALSE(window->IsDestroyed());  // not while the work that asked is on the stack
+    QApplication::processEvents();
+    EXPECT_TRUE(window->IsDestroyed());
+    EXPECT_TRUE(window->Images().m_arrImages.empty());
+    EXPECT_FALSE(HasSetting("toolbar"));
+    EXPECT_TRUE(HasSetting("dei"));
+    EXPECT_TRUE(HasSetting("b"));
+}
+
+TEST_F(Window, RowsShowTheirTextsInDepthGroupsDeepestFirst) {
+    CTempDir dir;
+    const std::string path = dir.file("logo.wbmp");
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(std::string(1536, 'x').data(), 1, 1536, f);
+        std::fclose(f);
+    }
+    AddItem(1, 32, 32, "/nowhere/mono.bmp");
+    AddItem(24, 48, 48, path, true);
+    AddItem(24, 64, 64, "/nowhere/anim.mng");
+    AddItem(8, 32, 16, "/nowhere/scan.tiff");
+    // Collection order: depth ascending, the 24-bit ones by width: mono, scan, anim, logo.
+    EXPECT_EQ(List().ColumnText(0, 3), "Windows Bitmap");
+    EXPECT_EQ(List().ColumnText(1, 3), "Tagged Image Format");
+    EXPECT_EQ(List().ColumnText(1, 2), "256");
+    EXPECT_EQ(List().ColumnText(2, 1), "64 x 64, Invalid File Size");
+    EXPECT_EQ(List().ColumnText(2, 3), "");
+    EXPECT_EQ(List().ColumnText(3, 0), "logo.wbmp" + QString(96, ' '));
+    EXPECT_EQ(List().ColumnText(3, 1), "48 x 48,      1.50 KB");
+    EXPECT_EQ(List().ColumnText(3, 2), "No Palette");
+    EXPECT_EQ(List().ColumnText(3, 3), "Wireless Bitmap");
+    // On screen the groups go 32-bit (logo), 24-bit (anim), 8-bit (scan), 1-bit (mono).
+    std::vector<int> tops;
+    for (int row = 0; row < List().GetRowCount(); ++row)
+        tops.push_back(List().RowRect(row).top());
+    EXPECT_LT(tops[3], tops[2]);
+    EXPECT_LT(tops[2], tops[1]);
+    EXPECT_LT(tops[1], tops[0]);
+    EXPECT_EQ(window->Images().m_arrImages[1].m_nSizeStatus, ICON_SIZE_INVALID);
+    EXPECT_EQ(window->Images().m_arrImages[2].m_nSizeStatus, ICON_SIZE_LARGE);
+    EXPECT_EQ(window->Images().m_arrImages[3].m_nSizeStatus, ICON_SIZE_OK);
+}
+
+TEST_F(Window, ARebuildSelectsTheSingleCurrentItemAgainButNotSeveral) {
+    AddItem(24, 16, 16, "/nowhere/a.png");
+    AddItem(24, 32, 32, "/nowhere/b.png");
+    AddItem(24, 48, 48, "/nowhere/c.png");
+    ClickRow(1);
+    ASSERT_EQ(List().GetSelectedRows(), std::vector<int>{1});
+    const std::string name = window->Images().m_arrImages[1].m_strFileName;
+    // Mirror edits every selected item and rebuilds the list.
+    EXPECT_TRUE(window->RunCommand(32808));
+    ASSERT_EQ(List().GetSelectedRows().size(), 1u);
+    EXPECT_EQ(
+        window->Images().m_arrImages[static_cast<size_t>(List().GetSelectionMark())].m_strFileName,
+        name);
+
+    List().OnSelectAll();
+    EXPECT_TRUE(window->RunCommand(32808));
+    EXPECT_EQ(List().GetSelectedCount(), 0);
+    EXPECT_EQ(List().GetSelectionMark(), -1);
+}
+
+TEST_F(Window, ThePreviewDrawsTheMarkedItemAndPicksItsColours) {
+    window->Preview()->setFixedSize(300, 100);
+    QApplication::processEvents();
+    CIcoImage& added = AddItem(24, 48, 48, "/nowhere/a.png");
+    (void)added;
+    ClickRow(0);
+    window->Preview()->RedrawNow();
+    const CIcoImage& item = window->Images().m_arrImages[0];
+    EXPECT_EQ(item.m_rcPreview, (CRect{126, 26, 174, 74}));
+
+    // Pick mode: moving over column 10, row 5 shows that pixel.
+    window->RunCommand(ID_PICK_TRANSPARENT);
+    ASSERT_EQ(window->Preview()->State().m_bPickMode, 1);
+    QTest::mouseMove(window->Preview(), QPoint(126 + 10, 26 + 5));
+    const kit::RgbQuad c = item.pixelColor(10, 48 - 1 - 5, false);
+    EXPECT_EQ(window->MessageText(),
+              QStringLiteral("x:10; y:5; r:%1; g:%2; b:%3;").arg(c.red).arg(c.green).arg(c.blue));
+    // Left of the picture nothing is picked and pick mode stays.
+    QTest::mouseClick(window->Preview(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    EXPECT_EQ(window->Preview()->State().m_bPickMode, 1);
+    EXPECT_EQ(window->Images().m_arrImages[0].transIndex(), -1);
+    // A click on the pixel makes its colour transparent and ends pick mode.
+    QTest::mouseClick(window->Preview(), Qt::LeftButton, Qt::NoModifier, QPoint(126 + 10, 26 + 5));
+    EXPECT_EQ(window->Preview()->State().m_bPickMode, 0);
+    const CIcoImage& picked = window->Images().m_arrImages[0];
+    EXPECT_GE(picked.transIndex(), 0);
+    EXPECT_EQ(picked.transColor(), (kit::RgbQuad{c.blue, c.green, c.red, 0}));
+
+    // Any key ends pick mode without picking.
+    window->RunCommand(ID_PICK_TRANSPARENT);
+    QTest::keyClick(window->Preview(), Qt::Key_Escape);
+    EXPECT_EQ(window->Preview()->State().m_bPickMode, 0);
+}
+
+TEST_F(Window, TheThresholdPreviewEndsOnAKeyOrOnCloseAndAppliesTheLevel) {
+    for (const bool byClose : {false, true}) {
+        TearDown();
+        SetUp();
+        AddItem(24, 8, 8, "/nowhere/a.png");
+        List().SelectRow(0);
+        // While it runs, commands that change items are disabled.
+        bool removeDisabled = false;
+        QTimer::singleShot(400, window.get(), [&] {
+            window->UpdateCommandUI();
+            removeDisabled = !window->Action(ID_DUPLICATE)->isEnabled();
+            if (byClose)
+                window->close();
+            else
+                QTest::keyClick(window->Preview(), Qt::Key_Space);
+        });
+        EXPECT_TRUE(window->RunCommand(32845));
+        EXPECT_TRUE(removeDisabled);
+        EXPECT_EQ(window->Images().m_arrImages.at(0).bpp(), 1) << byClose;
+        QApplication::processEvents();
+        EXPECT_EQ(window->IsDestroyed(), byClose);
+    }
+}
+
+TEST_F(Window, DroppedFilesAreImportedAndBadOnesReported) {
+    CTempDir dir;
+    kit::Image picture;
+    ASSERT_TRUE(picture.create(16, 16, 24));
+    ASSERT_TRUE(kit::save(picture, dir.file("one.png"), kit::IMAGE_TYPE_PNG));
+    ASSERT_TRUE(kit::save(picture, dir.file("two.bmp"), kit::IMAGE_TYPE_BMP));
+    {
+        FILE* f = std::fopen(dir.file("notes.txt").c_str(), "wb");
+        std::fputs("text", f);
+        std::fclose(f);
+    }
+    CModalAnswerer answerer;
+    window->OnDropFiles({QUrl::fromLocalFile(QString::fromStdString(dir.file("one.png"))),
+                         QUrl::fromLocalFile(QString::fromStdString(dir.file("notes.txt"))),
+                         QUrl(QStringLiteral("https://example.invalid/remote.png")),
+                         QUrl::fromLocalFile(QString::fromStdString(dir.file("two.bmp")))});
+    EXPECT_EQ(window->Images().m_arrImages.size(), 2u);
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].caption, "Import");
+    EXPECT_EQ(answerer.seen[0].text,
+              "This program cannot import:\n" + dir.file("notes.txt") + "\nUnrecognized format.");
+    EXPECT_EQ(window->Images().m_arrImages.size(), 2u);
+    EXPECT_EQ(List().GetRowCount(), 2);
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+TEST_F(Window, ProgressWindowsSitOnTheMainWindowByTheirSlot) {
+    window->setGeometry(0, 0, 600, 400);
+    QApplication::processEvents();
+    CProgressDialog first(window.get(), window.get());
+    first.show();
+    QApplication::processEvents();
+    const QRect main = window->frameGeometry();
+    const int x = main.left() + main.width() - main.width() / 2 - first.width() / 2;
+    const int y = main.top() + main.height() - main.height() / 2 + 3 * first.height() -
+                  3 * (first.height() / 2);
+    EXPECT_EQ(first.pos(), QPoint(x, y));
+    CProgressDialog second(window.get(), &first);
+    second.SetSlot(2);
+    second.show();
+    QApplication::processEvents();
+    EXPECT_EQ(second.pos(), QPoint(x, y - first.height() / 2));
+}

@@ -1,0 +1,202 @@
+// The preview pane.
+#include "ui/icon_editor.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ops/operation_codes.h"
+#include "ops/resample_rotate.h"
+#include "settings/setting_keys.h"
+#include "ui/artwork.h"
+
+namespace {
+
+QColor ToQColor(kit::Color color) {
+    return QColor(kit::ColorRed(color), kit::ColorGreen(color), kit::ColorBlue(color));
+}
+
+}  // namespace
+
+CIconEditor::CIconEditor(CImageCollection& images, CItemList& list,
+                         const CPreviewBackground& background, QWidget* parent)
+    : QWidget(parent), m_images(images), m_list(list), m_background(background) {
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    // Painting covers the whole pane: no background erase, no flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(1, 1);
+}
+
+CIconEditor::~CIconEditor() {
+    m_state.m_bThresholdRunning = 0;
+}
+
+void CIconEditor::SetUserInterface(CUserInterface& ui) {
+    m_pUi = &ui;
+    m_pDispatcher = std::make_unique<COperationDispatcher>(m_images, m_list, ui, m_state);
+}
+
+void CIconEditor::OnInitialUpdate() {
+    update();
+    m_bAntiAlias = ReadSetting(settings_keys::kZoomAlias);
+}
+
+void CIconEditor::SetZoom(int nZoom) {
+    m_nZoom = nZoom;
+    RedrawNow();
+}
+
+void CIconEditor::ToggleAntiAlias() {
+    m_bAntiAlias = m_bAntiAlias ? 0 : 1;
+    WriteSetting(settings_keys::kZoomAlias, m_bAntiAlias);
+    RedrawNow();
+}
+
+void CIconEditor::RedrawNow() {
+    repaint();
+}
+
+void CIconEditor::ApplyOperation(uint32_t mask, int direction) {
+    if (m_pDispatcher)
+        m_pDispatcher->ApplyOperation(mask, direction);
+}
+
+void CIconEditor::ResampleSelected() {
+    if (m_pUi)
+        ::ResampleSelected(m_images, m_list, *m_pUi);
+}
+
+void CIconEditor::RotateSelected() {
+    if (m_pUi)
+        ::RotateSelected(m_images, m_list, *m_pUi);
+}
+
+void CIconEditor::EnterPickMode() {
+    m_state.m_bPickMode = 1;
+    setCursor(PickCursor());
+    setFocus(Qt::OtherFocusReason);
+}
+
+CIcoImage* CIconEditor::MarkedItem() {
+    const int mark = m_list.GetSelectionMark();
+    if (mark < 0 || m_list.GetRowCount() == 0)
+        return nullptr;
+    const int index = m_list.GetItemData(mark);
+    if (index < 0 || static_cast<size_t>(index) >= m_images.m_arrImages.size())
+        return nullptr;
+    CIcoImage& item = m_images.m_arrImages[static_cast<size_t>(index)];
+    return item.isValid() ? &item : nullptr;
+}
+
+CRect CIconEditor::CurrentDrawingRect() {
+    const CIcoImage* item = MarkedItem();
+    if (!item)
+        return {};
+    return ComputePreviewRect(width(), height(), static_cast<int32_t>(item->width()),
+                              static_cast<int32_t>(item->height()), m_nZoom);
+}
+
+void CIconEditor::PaintHint(QPainter& painter) {
+    // Opaque text background: on the checkerboard the text stands on a box of the colour.
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(ToQColor(m_background.m_clrBackground));
+    DrawHintText(painter, rect(), QStringLiteral("Icon preview area. Select an image to preview."),
+                 logicalDpiX());
+}
+
+void CIconEditor::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_background.m_nBackgroundMode == 1)
+        painter.fillRect(rect(), ToQColor(m_background.m_clrBackground));
+    else
+        painter.fillRect(rect(), CheckerboardBrush());
+
+    CIcoImage* item = MarkedItem();
+    if (!item) {
+        PaintHint(painter);
+        return;
+    }
+    const CRect drawn = CurrentDrawingRect();
+    item->m_rcPreview = drawn;
+    const QSize size(drawn.right - drawn.left, drawn.bottom - drawn.top);
+    const QImage& picture = m_display.Scaled(*item, size, m_bAntiAlias != 0);
+    if (!picture.isNull())
+        painter.drawImage(QPoint(drawn.left, drawn.top), picture);
+}
+
+CPixelPosition CIconEditor::PointToPixel(QPoint point) {
+    const CIcoImage* current = m_images.GetCurrentImage(m_list);
+    if (!current)
+        return {};
+    return ::PointToPixel(current->m_rcPreview, static_cast<int32_t>(current->width()), point.x(),
+                          point.y());
+}
+
+void CIconEditor::mouseMoveEvent(QMouseEvent* event) {
+    const CIcoImage* current = m_state.m_bPickMode ? m_images.GetCurrentImage(m_list) : nullptr;
+    if (current) {
+        const CPixelPosition at = PointToPixel(event->position().toPoint());
+        const int kitRow = static_cast<int>(current->height()) - 1 - at.row;
+        if (at.x > 0 && kitRow > 0) {
+            const kit::RgbQuad c = current->pixelColor(static_cast<uint32_t>(at.x),
+                                                       static_cast<uint32_t>(kitRow), true);
+            emit ReadOut(QStringLiteral("x:%1; y:%2; r:%3; g:%4; b:%5;")
+                             .arg(at.x)
+                             .arg(at.row)
+                             .arg(c.red)
+                             .arg(c.green)
+                             .arg(c.blue));
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CIconEditor::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_state.m_bThresholdRunning = 0;
+    if (m_state.m_bPickMode) {
+        RedrawNow();
+        const CIcoImage* current = m_images.GetCurrentImage(m_list);
+        if (!current)
+            return;
+        const CPixelPosition at = PointToPixel(event->position().toPoint());
+        const int kitRow = static_cast<int>(current->height()) - 1 - at.row;
+        if (at.x < 0 || kitRow < 0)
+            return;
+        m_state.m_rgbPicked = kit::RgbQuadToRgb(
+            current->pixelColor(static_cast<uint32_t>(at.x), static_cast<uint32_t>(kitRow), false));
+        ApplyOperation(OP_TRANS_PICK, 0);
+        RedrawNow();
+        m_state.m_bPickMode = 0;
+        unsetCursor();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CIconEditor::EndInteractiveModes() {
+    m_state.m_bPickMode = 0;
+    m_state.m_bThresholdRunning = 0;
+    unsetCursor();
+}
+
+void CIconEditor::keyPressEvent(QKeyEvent* event) {
+    EndInteractiveModes();
+    QWidget::keyPressEvent(event);
+}
+
+void CIconEditor::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // Opening a menu moves no focus on other desktops; it ends nothing here either.
+    if (event->reason() != Qt::PopupFocusReason)
+        EndInteractiveModes();
+}
+
+void CIconEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    RedrawNow();
+}

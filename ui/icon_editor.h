@@ -1,0 +1,95 @@
+// CIconEditor: the preview pane. Draws the current item zoomed 1 to 4 (shrunk to fit,
+// centred) over the checkerboard or the background colour, runs pick mode (a click
+// makes the clicked pixel's colour transparent, moving shows the pixel read-out) and
+// is where every image edit runs: its ApplyOperation, ResampleSelected and
+// RotateSelected hand the work to the core's dispatcher and routines.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "kit/color.h"
+#include "model/image_collection.h"
+#include "ops/dispatcher.h"
+#include "ops/preview_geometry.h"
+#include "ops/preview_state.h"
+#include "seam/item_list.h"
+#include "ui/display_image_cache.h"
+
+class CUserInterface;
+
+// The main window's preview background: m_nBackgroundMode 1 is the colour, any other
+// value the checkerboard.
+struct CPreviewBackground {
+    int m_nBackgroundMode = 1;
+    kit::Color m_clrBackground = 0xFFFFFF;
+};
+
+class CIconEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    CIconEditor(CImageCollection& images, CItemList& list, const CPreviewBackground& background,
+                QWidget* parent = nullptr);
+    ~CIconEditor() override;
+
+    // The seam the edits ask and tell the person through; set once by the main window.
+    void SetUserInterface(CUserInterface& ui);
+
+    // Reads the anti-alias flag ("ZoomAlias"); at creation and on Ctrl+N.
+    void OnInitialUpdate();
+
+    void SetZoom(int nZoom);
+    int GetZoom() const { return m_nZoom; }
+    bool IsAntiAlias() const { return m_bAntiAlias != 0; }
+    // Toggles smoothing, stores it at once and redraws.
+    void ToggleAntiAlias();
+
+    // Invalidates, erases and repaints at once.
+    void RedrawNow();
+
+    void ApplyOperation(uint32_t mask, int direction);
+    void ResampleSelected();
+    void RotateSelected();
+
+    // Pick mode: the next click on a pixel makes its colour transparent.
+    void EnterPickMode();
+    CPreviewState& State() { return m_state; }
+
+    // The pixel of the current item under a point of the pane.
+    CPixelPosition PointToPixel(QPoint point);
+
+    // The rectangle the item at the selection mark is drawn into now (empty: hint).
+    CRect CurrentDrawingRect();
+
+signals:
+    // The pixel read-out for the status bar's message pane.
+    void ReadOut(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // A key, a lost focus: pick mode and the threshold preview end.
+    void EndInteractiveModes();
+    // The item at the selection mark's row, nullptr for none (the hint is shown).
+    CIcoImage* MarkedItem();
+    void PaintHint(class QPainter& painter);
+
+    CImageCollection& m_images;
+    CItemList& m_list;
+    const CPreviewBackground& m_background;
+    CUserInterface* m_pUi = nullptr;
+    std::unique_ptr<COperationDispatcher> m_pDispatcher;
+
+    int m_nZoom = 1;
+    int m_bAntiAlias = 0;
+    CPreviewState m_state;
+    CDisplayImage m_display;
+};

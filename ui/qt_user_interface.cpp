@@ -1,0 +1,230 @@
+// The seam with Qt windows.
+#include "ui/qt_user_interface.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "ui/icon_editor.h"
+#include "ui/progress_dialog.h"
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Stop:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQtButtons(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MessageButtons::Ok:
+            break;
+    }
+    return QMessageBox::Ok;
+}
+
+QString Patterns(const QString& patterns) {
+    QStringList out;
+    for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = pattern.trimmed();
+        if (trimmed == QLatin1String("*.*")) {
+            out << QStringLiteral("*");
+            continue;
+        }
+        out << trimmed;
+        if (trimmed.toUpper() != trimmed)
+            out << trimmed.toUpper();
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QStringList ToQtNameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        if (description.isEmpty())
+            break;
+        const int paren = description.lastIndexOf(QStringLiteral(" ("));
+        if (paren > 0 && description.endsWith(QLatin1Char(')')))
+            description.truncate(paren);
+        filters << QStringLiteral("%1 (%2)").arg(description, Patterns(parts[i + 1]));
+    }
+    return filters;
+}
+
+CQtUserInterface::CQtUserInterface(QWidget* mainWindow, CIconEditor* preview)
+    : m_pMainWindow(mainWindow), m_pPreview(preview) {
+    m_clock.start();
+}
+
+MessageAnswer CQtUserInterface::MessageBox(const std::string& text, const std::string& caption,
+                                           MessageIcon icon, MessageButtons buttons) {
+    QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    ToQtButtons(buttons), m_pMainWindow);
+    box.setTextFormat(Qt::PlainText);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        case QMessageBox::Cancel:
+            return MessageAnswer::Cancel;
+        default:
+            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+}
+
+bool CQtUserInterface::ChooseColor(kit::Color initial, kit::Color& chosen) {
+    const QColor start(kit::ColorRed(initial), kit::ColorGreen(initial), kit::ColorBlue(initial));
+    const QColor color = QColorDialog::getColor(start, m_pMainWindow, QStringLiteral("Color"));
+    if (!color.isValid())
+        return false;
+    chosen = kit::MakeColor(static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
+                            static_cast<uint8_t>(color.blue()));
+    return true;
+}
+
+// The parameter dialogs are not part of this window yet: they answer Cancel.
+bool CQtUserInterface::ShowColorizeDialog(CColorizeValues&) {
+    return false;
+}
+bool CQtUserInterface::ShowResampleDialog(CResampleFields&) {
+    return false;
+}
+bool CQtUserInterface::ShowRotateDialog(CRotateValues&) {
+    return false;
+}
+bool CQtUserInterface::ShowEncoderDialog(int&) {
+    return false;
+}
+int CQtUserInterface::ShowFolderDialog(const std::string&, const std::string&, std::string&) {
+    return 2;
+}
+bool CQtUserInterface::ShowJpegDialog(CJpegValues&) {
+    return false;
+}
+
+bool CQtUserInterface::ShowImportDialog(CImportDialogFields& fields) {
+    QFileDialog dialog(m_pMainWindow, QString::fromStdString(fields.title));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = ToQtNameFilters(fields.filter);
+    dialog.setNameFilters(filters);
+    if (fields.filterIndex >= 1 && fields.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[fields.filterIndex - 1]);
+    const QFileInfo start(QString::fromStdString(fields.fileName));
+    if (start.isDir()) {
+        dialog.setDirectory(start.absoluteFilePath());
+    } else if (!fields.fileName.empty()) {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    fields.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    fields.paths.clear();
+    for (const QString& path : chosen)
+        fields.paths.push_back(QFileInfo(path).absoluteFilePath().toStdString());
+    fields.fileName = chosen.size() > 1 ? QFileInfo(chosen.first()).absolutePath().toStdString()
+                                        : fields.paths.front();
+    return true;
+}
+
+bool CQtUserInterface::ShowExportDialog(CExportDialogFields& fields) {
+    QFileDialog dialog(m_pMainWindow, QString::fromStdString(fields.title));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The export writes through its own checks; the dialog asks nothing more.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList filters = ToQtNameFilters(fields.filter);
+    dialog.setNameFilters(filters);
+    if (fields.filterIndex >= 1 && fields.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[fields.filterIndex - 1]);
+    if (!fields.path.empty())
+        dialog.selectFile(QString::fromStdString(fields.path));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fields.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    fields.path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
+    return true;
+}
+
+std::unique_ptr<CProgressWindow> CQtUserInterface::CreateProgressWindow(CProgressWindow* pOwner) {
+    QWidget* owner = pOwner ? dynamic_cast<CProgressDialog*>(pOwner) : nullptr;
+    if (!owner)
+        owner = m_pMainWindow.data();
+    auto window = std::make_unique<CProgressDialog>(m_pMainWindow, owner);
+    window->show();
+    return window;
+}
+
+void CQtUserInterface::EnableMainWindow(bool bEnable) {
+    if (!m_pMainWindow)
+        return;
+    // The window's own widgets, not the window: the progress windows it owns stay
+    // enabled and drawn as such, and its close box still records a close request.
+    for (QObject* child : m_pMainWindow->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow())
+            widget->setEnabled(bEnable);
+    }
+}
+
+void CQtUserInterface::RedrawPreviewNow() {
+    if (m_pPreview)
+        m_pPreview->RedrawNow();
+}
+
+void CQtUserInterface::FocusPreview() {
+    if (m_pPreview)
+        m_pPreview->setFocus(Qt::OtherFocusReason);
+}
+
+void CQtUserInterface::ProcessPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void CQtUserInterface::WaitForEvents(uint64_t nMaxMilliseconds) {
+    // A single-shot timer bounds the wait: processEvents returns after handling the
+    // first events that arrive, the timer's own event at the latest.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(static_cast<int>(qMin<uint64_t>(nMaxMilliseconds, 1000)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+uint64_t CQtUserInterface::TickCount() {
+    return static_cast<uint64_t>(m_clock.elapsed());
+}
+
+void CQtUserInterface::CloseApplication() {
+    if (m_onCloseApplication)
+        m_onCloseApplication();
+}

@@ -1,0 +1,52 @@
+// CQtUserInterface: the core's seam to the person, with real Qt windows: message
+// boxes, the colour dialog, the Import and Export file dialogs, progress windows,
+// enabling the main window, the preview and the event loop. Dialogs that other
+// windows provide are reached through hooks the main window sets.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <functional>
+
+#include "seam/user_interface.h"
+
+class QWidget;
+class CIconEditor;
+
+class CQtUserInterface : public CUserInterface {
+public:
+    CQtUserInterface(QWidget* mainWindow, CIconEditor* preview);
+
+    MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
+                             MessageButtons buttons) override;
+    bool ChooseColor(kit::Color initial, kit::Color& chosen) override;
+    bool ShowColorizeDialog(CColorizeValues& values) override;
+    bool ShowResampleDialog(CResampleFields& fields) override;
+    bool ShowRotateDialog(CRotateValues& values) override;
+    bool ShowImportDialog(CImportDialogFields& fields) override;
+    bool ShowExportDialog(CExportDialogFields& fields) override;
+    bool ShowEncoderDialog(int& nEncoder) override;
+    int ShowFolderDialog(const std::string& title, const std::string& initialFolder,
+                         std::string& selectedFolder) override;
+    bool ShowJpegDialog(CJpegValues& values) override;
+    std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override;
+    void EnableMainWindow(bool bEnable) override;
+    void RedrawPreviewNow() override;
+    void FocusPreview() override;
+    void ProcessPendingEvents() override;
+    void WaitForEvents(uint64_t nMaxMilliseconds) override;
+    uint64_t TickCount() override;
+    void CloseApplication() override;
+
+    // What CloseApplication does (the main window's direct close).
+    std::function<void()> m_onCloseApplication;
+
+private:
+    QPointer<QWidget> m_pMainWindow;
+    CIconEditor* m_pPreview;
+    QElapsedTimer m_clock;
+};
+
+// The filter list "description|pattern;pattern|...|" in Qt's form: one entry per
+// pair, "description (pattern pattern)", lower- and upper-case patterns, "*.*" as "*".
+QStringList ToQtNameFilters(const std::string& filter);
