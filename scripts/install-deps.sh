@@ -5,11 +5,13 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build pkg-config g++
+  cmake ninja-build pkg-config g++ ccache
   # libraries
   libsimpleini-dev libcli11-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
   libwmf-dev libemf2svg-dev librsvg2-dev libcairo2-dev fonts-urw-base35
+  # the window (Qt 6 Widgets and SVG artwork; X11 for the lock-key indicators)
+  qt6-base-dev qt6-svg-dev libx11-dev fonts-dejavu-core
   # tests and benchmarks; ImageMagick and icoutils read back what we write
   libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
 )
