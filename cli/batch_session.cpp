@@ -37,6 +37,8 @@ CBatchSession::CBatchSession() {
         std::make_unique<CPsdConversion>(*m_pSpawn, m_consumer, m_flags, m_ui, GetProgramFolder());
     m_pImporter =
         std::make_unique<CImportPipeline>(m_images, m_list, m_ui, m_flags, *m_pPsd, &m_console);
+    // All or nothing: an input that cannot be imported ends the command.
+    m_pImporter->m_bStopAtFailure = true;
 }
 
 CBatchSession::~CBatchSession() {

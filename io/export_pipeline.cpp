@@ -142,8 +142,8 @@ void CExportPipeline::ExportMultiPage() {
 
 void CExportPipeline::WriteMultiPage(std::string path, int formatIndex) {
     m_outcome = {};
-    std::vector<CIcoImage*> items;
-    for (CIcoImage& item : m_images.m_arrImages)
+    std::vector<const CIcoImage*> items;
+    for (const CIcoImage& item : m_images.m_arrImages)
         if (Qualifies(item))
             items.push_back(&item);
     if (items.empty()) {
@@ -164,8 +164,13 @@ void CExportPipeline::WriteMultiPage(std::string path, int formatIndex) {
         ShowError(m_ui, "Only GIF and ICO format encoders support multipage files.");
         return;
     }
-    if (items.size() == 1 && typeId == kit::IMAGE_TYPE_JPG)
-        PrepareForJpeg(*items.front());
+    // JPEG is written from a prepared copy: the item keeps its alpha and depth.
+    CIcoImage prepared;
+    if (items.size() == 1 && typeId == kit::IMAGE_TYPE_JPG) {
+        prepared = *items.front();
+        PrepareForJpeg(prepared);
+        items.front() = &prepared;
+    }
 
     const std::vector<const kit::Image*> pages(items.begin(), items.end());
     std::string error;
@@ -207,15 +212,20 @@ void CExportPipeline::ExportIndividual() {
 void CExportPipeline::WriteIndividual(const std::string& folder, const std::string& extension,
                                       int typeId) {
     m_outcome = {};
-    for (CIcoImage& item : m_images.m_arrImages) {
+    for (const CIcoImage& item : m_images.m_arrImages) {
         if (!Qualifies(item))
             continue;
         const std::string base = GetExportBaseName(item.m_strFileName);
-        if (typeId == kit::IMAGE_TYPE_JPG)
-            PrepareForJpeg(item);
+        // JPEG is written from a prepared copy: the item keeps its alpha and depth.
+        CIcoImage prepared;
+        if (typeId == kit::IMAGE_TYPE_JPG) {
+            prepared = item;
+            PrepareForJpeg(prepared);
+        }
+        const kit::Image& source = typeId == kit::IMAGE_TYPE_JPG ? prepared : item;
         std::string path;
         std::string error;
-        if (WriteUnderFreeName(item, folder, base, extension, typeId, path, error))
+        if (WriteUnderFreeName(source, folder, base, extension, typeId, path, error))
             m_outcome.writtenPaths.push_back(path);
         else
             m_outcome.failures.emplace_back(path, error);
@@ -233,10 +243,11 @@ void CExportPipeline::WriteIndividual(const std::string& folder, const std::stri
 }
 
 std::string AppendMissingExtension(const std::string& path, const std::string& extension) {
-    const bool endsWith =
-        path.size() >= extension.size() &&
-        path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
-    return endsWith ? path : path + "." + extension;
+    // With the dot: "medico" does not end with the icon extension.
+    const std::string suffix = "." + extension;
+    const bool endsWith = path.size() >= suffix.size() &&
+                          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return endsWith ? path : path + suffix;
 }
 
 std::string GetExportBaseName(const std::string& sourcePath) {

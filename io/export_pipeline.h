@@ -1,6 +1,7 @@
 // CExportPipeline: the items leave the program, as one file (an icon file when two
 // or more qualify) or as a file per item in a chosen folder, in collection order.
-// JPEG output first flattens the item to 24 bits and applies the JPEG settings.
+// JPEG output is written from a copy flattened to 24 bits with the JPEG settings; the
+// items themselves stay as they are.
 // Every write that fails is reported, naming the file.
 #pragma once
 
@@ -39,8 +40,8 @@ public:
 
     // Whether the item is written under the current options.
     bool Qualifies(const CIcoImage& item) const;
-    // Flattens the item to 24 bits without alpha and sets the JPEG quality, options
-    // and 72 dpi (kept on the item; no undo snapshot).
+    // Flattens the image to 24 bits without alpha and sets the JPEG quality, options
+    // and 72 dpi. The export calls it on a copy made for writing.
     void PrepareForJpeg(CIcoImage& item) const;
 
     const CExportOutcome& LastOutcome() const { return m_outcome; }
@@ -52,8 +53,8 @@ private:
     CExportOutcome m_outcome;
 };
 
-// The path with "." and the extension appended unless it already ends with the
-// extension (compared case-sensitively over the extension's length).
+// The path with "." and the extension appended unless it already ends with them
+// (compared case-sensitively, the dot included).
 std::string AppendMissingExtension(const std::string& path, const std::string& extension);
 
 // The base name of an item's source: the part after the last "/" without its

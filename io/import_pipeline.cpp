@@ -16,10 +16,20 @@
 
 namespace {
 
+constexpr const char* kOutOfMemory = "out of memory";
+
 // The part of the path after its last "/".
 std::string FileNamePart(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What the person is told of an error that ended the import: its own text, but a
+// sentence for running out of memory (whose own text is a type name).
+std::string ErrorText(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "There is not enough memory to finish the import.";
+    return e.what();
 }
 
 }  // namespace
@@ -44,7 +54,7 @@ void CImportPipeline::OnImport() {
         WriteSetting(settings_keys::kImportFolder, std::string(fields.fileName.c_str()));
         ImportFiles(fields.paths);
     } catch (const std::exception& e) {
-        m_ui.MessageBox(e.what(), "Error", MessageIcon::Stop, MessageButtons::Ok);
+        m_ui.MessageBox(ErrorText(e), "Error", MessageIcon::Stop, MessageButtons::Ok);
     }
 }
 
@@ -87,7 +97,7 @@ void CImportPipeline::ImportFiles(const std::vector<std::string>& paths) {
         // The page window has gone with the unwinding of ImportPath.
         m_flags.m_bBusy = 0;
         fileWindow.reset();
-        m_ui.MessageBox(e.what(), "Error", MessageIcon::Stop, MessageButtons::Ok);
+        m_ui.MessageBox(ErrorText(e), "Error", MessageIcon::Stop, MessageButtons::Ok);
     }
     m_ui.EnableMainWindow(true);
     if (m_flags.m_bCloseRequested != 0) {
@@ -114,35 +124,20 @@ bool CImportPipeline::ImportPath(const std::string& path, CProgressWindow& fileW
         return true;
     }
 
-    const std::string name = FileNamePart(path);
-    fileWindow.SetStatusText(name);
-
-    if (bPhotoshop && name.find(' ') != std::string::npos) {
-        const MessageAnswer answer = m_ui.MessageBox(
-            "Importer for PSD format does not support empty spaces in file names!\n"
-            "Current file requested for importing contains empty space(s).\n"
-            "Do you wish to continue?",
-            "Warning", MessageIcon::Question, MessageButtons::YesNo);
-        if (answer != MessageAnswer::Yes)
-            return false;
-        m_outcome.skippedPaths.push_back(path);
-        return true;
-    }
+    fileWindow.SetStatusText(FileNamePart(path));
 
     const size_t first = m_images.m_arrImages.size();
     if (!LoadImagePage(path, 0))
-        return false;
+        return PageFailed(path);
 
     if (first >= m_images.m_arrImages.size())
         return false;
     CIcoImage& item = m_images.m_arrImages[first];
     if (!item.isValid()) {
-        m_ui.MessageBox("Unable to decode image:\n" + path + "\nReturn code:\n" + item.lastError(),
-                        "Import Error", MessageIcon::Stop, MessageButtons::Ok);
-        m_outcome.failedPath = path;
-        m_outcome.failedReason = "unable to decode the image: " + item.lastError();
+        m_strPageError = item.lastError();
+        NoteFailure(path, "unable to decode the image: " + item.lastError());
         m_images.m_arrImages.erase(m_images.m_arrImages.begin() + static_cast<ptrdiff_t>(first));
-        return false;
+        return PageFailed(path, true);
     }
 
     m_ui.ProcessPendingEvents();
@@ -156,7 +151,7 @@ bool CImportPipeline::ImportPath(const std::string& path, CProgressWindow& fileW
         pageWindow->SetPos(0);
         for (int page = 1; page < pages; ++page) {
             if (!LoadImagePage(path, page))
-                return false;
+                return PageFailed(path);
             pageWindow->SetStatusText("Adding image pages...");
             pageWindow->SetPos(pageWindow->GetPos() + 1);
             m_ui.ProcessPendingEvents();
@@ -167,7 +162,25 @@ bool CImportPipeline::ImportPath(const std::string& path, CProgressWindow& fileW
     return true;
 }
 
+bool CImportPipeline::PageFailed(const std::string& path, bool bAlwaysTell) {
+    if (bAlwaysTell || (!m_bStopAtFailure && !m_bPageErrorShown)) {
+        m_ui.MessageBox("Unable to decode image:\n" + path + "\nReturn code:\n" + m_strPageError,
+                        "Import Error", MessageIcon::Stop, MessageButtons::Ok);
+    }
+    // The pages imported so far stay. A close asked for meanwhile ends the import.
+    return !m_bStopAtFailure && m_flags.m_bCloseRequested == 0;
+}
+
+void CImportPipeline::NoteFailure(const std::string& path, const std::string& reason) {
+    if (!m_outcome.failedPath.empty())
+        return;
+    m_outcome.failedPath = path;
+    m_outcome.failedReason = reason;
+}
+
 CIcoImage* CImportPipeline::LoadImagePage(const std::string& path, int page) {
+    m_strPageError.clear();
+    m_bPageErrorShown = false;
     try {
         const std::string ext = GetFileExtension(path);
         const int type = GetImageTypeFromExtension(ext);
@@ -175,23 +188,26 @@ CIcoImage* CImportPipeline::LoadImagePage(const std::string& path, int page) {
         image.setFrame(page);
         if (ext == "psd") {
             if (!m_psd.Convert(path, image)) {
-                m_outcome.failedPath = path;
-                m_outcome.failedReason = m_psd.LastError();
+                m_strPageError = m_psd.LastError();
+                m_bPageErrorShown = m_psd.LastErrorShown();
+                NoteFailure(path, m_strPageError);
                 return nullptr;
             }
         } else if (!kit::load(image, path, type, page)) {
-            m_outcome.failedPath = path;
-            m_outcome.failedReason = image.lastError();
+            m_strPageError = image.lastError();
+            NoteFailure(path, m_strPageError);
             return nullptr;
         }
         const size_t index = CImageCollection::AddImage(m_images.m_arrImages, image);
         CIcoImage& item = m_images.m_arrImages[index];
         item.m_strFileName = path;
         return &item;
-    } catch (const std::bad_alloc& e) {
-        m_ui.MessageBox(e.what(), "Error", MessageIcon::Stop, MessageButtons::Ok);
-        m_outcome.failedPath = path;
-        m_outcome.failedReason = e.what();
+    } catch (const std::bad_alloc&) {
+        m_ui.MessageBox("There is not enough memory to import:\n" + path, "Error",
+                        MessageIcon::Stop, MessageButtons::Ok);
+        m_strPageError = kOutOfMemory;
+        m_bPageErrorShown = true;
+        NoteFailure(path, kOutOfMemory);
         return nullptr;
     }
 }

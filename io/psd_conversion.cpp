@@ -91,7 +91,11 @@ void CPsdConversion::PrepareRun(const std::string& path, bool bForwardOutput) {
 
 bool CPsdConversion::Convert(const std::string& path, kit::Image& image) {
     m_strLastError.clear();
+    m_bLastErrorShown = false;
     const std::string command = CommandLine(path);
+    // An earlier run of this runner and consumer (a failed conversion's second run, a
+    // typed command) goes first: its end must not clear the flag set for this one.
+    m_spawn.TearDown();
     m_consumer.m_bConverterRunning = 1;
     WriteConsoleLine(m_consumer, "External import:%s", command.c_str());
     PrepareRun(path, false);
@@ -103,6 +107,7 @@ bool CPsdConversion::Convert(const std::string& path, kit::Image& image) {
         m_strLastError = "cannot start " + converter + ": " + e.what();
         m_ui.MessageBox("Unable to start the Photoshop converter:\n" + converter + "\n" + e.what(),
                         "Error", MessageIcon::Stop, MessageButtons::Ok);
+        m_bLastErrorShown = true;
         return false;
     }
 
@@ -173,5 +178,6 @@ bool CPsdConversion::Fail(const std::string& path, bool bMessageShown) {
     }
     if (!bMessageShown)
         m_ui.MessageBox(kConversionFailed, "Error", MessageIcon::Stop, MessageButtons::Ok);
+    m_bLastErrorShown = true;
     return false;
 }

@@ -36,6 +36,9 @@ public:
     // Why the last Convert failed, for callers that report it (velmora-cli); empty
     // after a success.
     const std::string& LastError() const { return m_strLastError; }
+    // Whether the last failed Convert has told the person already (a PNG that fails to
+    // load is left to the caller).
+    bool LastErrorShown() const { return m_bLastErrorShown; }
 
 private:
     // Sets up the runner to start the converter directly on the file, in its folder.
@@ -50,4 +53,5 @@ private:
     CUserInterface& m_ui;
     std::string m_strProgramFolder;
     std::string m_strLastError;
+    bool m_bLastErrorShown = false;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 namespace kit {
 
@@ -25,6 +26,25 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file the path names once symbolic links are followed: a write goes to it, so a
+// link stays a link. A link that names nothing yet gives the name it would create.
+// Empty when the links go round in circles.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::vector<char> buffer(4096);
+        const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
+            return {};
+        std::string target(buffer.data(), static_cast<size_t>(n));
+        current = target.front() == '/' ? target : folderOf(current) + "/" + target;
+    }
+    return {};
 }
 
 // Opens the file and checks that it is a regular file of at most maxSize bytes; -1 with an
@@ -62,8 +82,10 @@ bool readOpened(int fd, off_t size, std::vector<uint8_t>& out, std::string& erro
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a file that shrank while read: keep what was there
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // a file that shrank while read: keep what was there
         done += static_cast<size_t>(n);
     }
     out.resize(done);
@@ -146,12 +168,32 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::create(const std::string& path, std::string& error) {
+    const std::string target = followLinks(path);
+    if (target.empty()) {
+        error = "cannot follow the links of " + path;
+        return false;
+    }
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
         error = path + " is a folder";
         return false;
     }
-    const std::string folder = folderOf(path);
+    if (exists && !S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file";
+        return false;
+    }
+    if (exists) {
+        // Only a file the person may write is replaced (the rename alone would take a
+        // read-only one too); the new file keeps the old one's permissions.
+        const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0) {
+            error = "cannot open " + path + " for writing: " + errnoText();
+            return false;
+        }
+        ::close(probe);
+    }
+    const std::string folder = folderOf(target);
     std::string temp = folder + "/.velmora-write-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -164,7 +206,8 @@ bool PendingFile::create(const std::string& path, std::string& error) {
         ::unlink(temp_.c_str());
     fd_ = fd;
     temp_ = std::move(temp);
-    target_ = path;
+    target_ = target;
+    mode_ = exists ? static_cast<int>(st.st_mode & 0777) : -1;
     return true;
 }
 
@@ -184,10 +227,12 @@ bool PendingFile::write(const uint8_t* data, size_t size, std::string& error) {
         }
         done += static_cast<size_t>(n);
     }
-    // New files get the usual permissions (mkstemp makes them private).
+    // A replaced file keeps its permissions; new files get the usual ones (mkstemp
+    // makes them private).
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0) {
+    const mode_t mode = mode_ >= 0 ? static_cast<mode_t>(mode_) : 0666 & ~mask;
+    if (::fchmod(fd_, mode) != 0) {
         error = "cannot set permissions: " + errnoText();
         return false;
     }
@@ -245,7 +290,8 @@ bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size,
 std::string programFolder() {
     std::vector<char> buffer(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return {};
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
+        return {};
     const std::string path(buffer.data(), static_cast<size_t>(n));
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);

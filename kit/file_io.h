@@ -24,7 +24,8 @@ bool readFileKept(const std::string& path, size_t maxSize,
                   std::shared_ptr<const std::vector<uint8_t>>& out, std::string& error);
 
 // Writes the bytes to a temporary file in the target's folder and renames it into
-// place. On failure the target is untouched, no temporary file stays, and error says why.
+// place (through links; a read-only target is refused, see PendingFile::create). On
+// failure the target is untouched, no temporary file stays, and error says why.
 bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size, std::string& error);
 
 // A file written in steps: create() makes a temporary file in the target's folder
@@ -40,12 +41,16 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Creates the temporary file beside path. Fails, with error, when the folder
-    // cannot take a new file or when path itself names a folder.
+    // Creates the temporary file beside the file path names (a symbolic link is
+    // followed, so a replace writes through it). Fails, with error, when that folder
+    // cannot take a new file, when path names a folder or another non-regular file,
+    // or when an existing file cannot be opened for writing (a read-only one).
     bool create(const std::string& path, std::string& error);
-    // Writes all the bytes and closes the temporary file (the usual permissions).
+    // Writes all the bytes and closes the temporary file: with the permissions of the
+    // file it replaces, else the usual ones.
     bool write(const uint8_t* data, size_t size, std::string& error);
-    // Renames the written file to the path given to create(), replacing any file there.
+    // Renames the written file to the path given to create() (the file its links
+    // name), replacing any file there.
     bool replace(std::string& error);
     // Moves the written file to path (in the same folder) only while no file or link
     // of that name exists, checked and done in one step by the file system: an
@@ -57,6 +62,7 @@ private:
     std::string target_;
     std::string temp_;
     int fd_ = -1;
+    int mode_ = -1;  // permissions of the file being replaced, -1 for a new one
 };
 
 // The folder of the running program (its file's path cut before the last "/"); empty

@@ -9,10 +9,13 @@
 
 CIcoImage* CImageCollection::GetCurrentImage(const CRowSelection& rows) {
     const int mark = rows.GetSelectionMark();
-    if (mark < 0 || mark >= rows.GetRowCount()) return nullptr;
-    if (static_cast<size_t>(rows.GetRowCount()) != m_arrImages.size()) return nullptr;
+    if (mark < 0 || mark >= rows.GetRowCount())
+        return nullptr;
+    if (static_cast<size_t>(rows.GetRowCount()) != m_arrImages.size())
+        return nullptr;
     const int data = rows.GetItemData(mark);
-    if (data < 0 || static_cast<size_t>(data) >= m_arrImages.size()) return nullptr;
+    if (data < 0 || static_cast<size_t>(data) >= m_arrImages.size())
+        return nullptr;
     return &m_arrImages[static_cast<size_t>(data)];
 }
 
@@ -24,12 +27,15 @@ size_t CImageCollection::AddImage(ImageArray& array, const CIcoImage& item) {
     return array.size() - 1;
 }
 
-void CImageCollection::RemoveAllImages(ImageArray& array) { array.clear(); }
+void CImageCollection::RemoveAllImages(ImageArray& array) {
+    array.clear();
+}
 
 void CImageCollection::SwapImages(size_t i, size_t j) {
     if (i >= m_arrImages.size() || j >= m_arrImages.size())
         throw std::out_of_range("item index outside the collection");
-    if (i != j) m_arrImages[i].ExchangeContent(m_arrImages[j]);
+    if (i != j)
+        m_arrImages[i].ExchangeContent(m_arrImages[j]);
 }
 
 namespace {
@@ -46,7 +52,8 @@ struct SortKey {
 
 void CImageCollection::SortImages() {
     const size_t n = m_arrImages.size();
-    if (n < 2) return;
+    if (n < 2)
+        return;
 
     // The passes are run on the keys alone; the items move once at the end, so no
     // pixels are copied and the order is exactly that of the exchange passes.
@@ -59,7 +66,8 @@ void CImageCollection::SortImages() {
     // Pass 1: ascending depth.
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j)
-            if (keys[i].bpp < keys[j].bpp) std::swap(keys[i], keys[j]);
+            if (keys[i].bpp < keys[j].bpp)
+                std::swap(keys[i], keys[j]);
 
     // Pass 2: within each key, descending width. Exchanges happen only between
     // positions whose items both match the key, and an exchange keeps that set of
@@ -68,20 +76,24 @@ void CImageCollection::SortImages() {
         int bpp;
         bool alphaOnly;
     };
-    constexpr std::array<Group, 5> groups{{{24, false}, {24, true}, {8, false}, {4, false}, {1, false}}};
+    constexpr std::array<Group, 5> groups{
+        {{24, false}, {24, true}, {8, false}, {4, false}, {1, false}}};
     std::vector<size_t> positions;
     for (const Group& g : groups) {
         positions.clear();
         for (size_t i = 0; i < n; ++i)
-            if (keys[i].bpp == g.bpp && (!g.alphaOnly || keys[i].alpha)) positions.push_back(i);
+            if (keys[i].bpp == g.bpp && (!g.alphaOnly || keys[i].alpha))
+                positions.push_back(i);
         for (size_t a : positions)
             for (size_t b : positions)
-                if (keys[a].width > keys[b].width) std::swap(keys[a], keys[b]);
+                if (keys[a].width > keys[b].width)
+                    std::swap(keys[a], keys[b]);
     }
 
     // Move the items into their new positions; size statuses stay with positions.
     std::vector<int32_t> statuses(n);
-    for (size_t i = 0; i < n; ++i) statuses[i] = m_arrImages[i].m_nSizeStatus;
+    for (size_t i = 0; i < n; ++i)
+        statuses[i] = m_arrImages[i].m_nSizeStatus;
     ImageArray sorted;
     sorted.reserve(n);
     for (size_t p = 0; p < n; ++p) {
@@ -101,16 +113,20 @@ void CImageCollection::SortAndRenumber() {
 }
 
 void CImageCollection::DuplicateImage(const CIcoImage& item) {
+    // One more than the largest page index among the file's items: no other item holds
+    // it, even after copies were removed, so undo, revert and removal find the right item.
+    int largest = item.frame();
+    for (const CIcoImage& other : m_arrImages)
+        if (other.m_strFileName == item.m_strFileName)
+            largest = std::max(largest, other.frame());
+    // The item may live in the collection, which may move as it grows: look no further.
     const size_t index = AddImage(m_arrImages, item);
-    CIcoImage& copy = m_arrImages[index];
-    const auto count = std::count_if(m_arrImages.begin(), m_arrImages.end(), [&](const CIcoImage& other) {
-        return other.m_strFileName == copy.m_strFileName;
-    });
-    copy.setFrame(static_cast<int>(count) + 1);
+    m_arrImages[index].setFrame(largest + 1);
 }
 
 bool CImageCollection::UndoLast() {
-    if (m_arrUndo.empty()) throw std::out_of_range("the undo store is empty");
+    if (m_arrUndo.empty())
+        throw std::out_of_range("the undo store is empty");
     const CIcoImage& snapshot = m_arrUndo.back();
     for (CIcoImage& item : m_arrImages) {
         if (IsSameImage(item, snapshot)) {
@@ -125,9 +141,11 @@ bool CImageCollection::UndoLast() {
 void CImageCollection::RevertImage(CIcoImage& item) {
     bool restored = false;
     for (;;) {
-        auto it = std::find_if(m_arrUndo.begin(), m_arrUndo.end(),
-                               [&](const CIcoImage& snapshot) { return IsSameImage(snapshot, item); });
-        if (it == m_arrUndo.end()) return;
+        auto it = std::find_if(m_arrUndo.begin(), m_arrUndo.end(), [&](const CIcoImage& snapshot) {
+            return IsSameImage(snapshot, item);
+        });
+        if (it == m_arrUndo.end())
+            return;
         if (!restored) {
             item = *it;
             restored = true;
@@ -137,7 +155,8 @@ void CImageCollection::RevertImage(CIcoImage& item) {
 }
 
 void CImageCollection::DropSnapshots(const CIcoImage& item) {
-    std::erase_if(m_arrUndo, [&](const CIcoImage& snapshot) { return IsSameImage(snapshot, item); });
+    std::erase_if(m_arrUndo,
+                  [&](const CIcoImage& snapshot) { return IsSameImage(snapshot, item); });
 }
 
 void CImageCollection::RemoveItems(const CRowSelection& rows) {

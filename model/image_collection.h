@@ -36,8 +36,8 @@ public:
     // as list key and its size status.
     void SortAndRenumber();
 
-    // Appends a copy of the item with a page index of its own (the number of items
-    // from the same file, the copy included, plus one).
+    // Appends a copy of the item with a page index of its own: one more than the
+    // largest page index among the items from the same file.
     void DuplicateImage(const CIcoImage& item);
 
     void PushSnapshot(const CIcoImage& item) { AddImage(m_arrUndo, item); }

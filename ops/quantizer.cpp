@@ -138,11 +138,13 @@ bool CQuantizer::FeedImage(const void* pDib, size_t nSize) {
         return false;
     if (headerSize < 40 || width <= 0 || height <= 0 || clrUsed > 256)
         return false;
+    // A count of 0 means the full table of the depth.
+    const uint32_t entries = clrUsed == 0 && bitCount <= 8 ? 1u << bitCount : clrUsed;
 
     const uint64_t stride =
         ((static_cast<uint64_t>(bitCount) * static_cast<uint64_t>(width) + 31) / 32) * 4;
-    const uint64_t rowsStart = static_cast<uint64_t>(headerSize) + 4ull * clrUsed;
-    const uint64_t paletteEnd = 40ull + 4ull * clrUsed;
+    const uint64_t rowsStart = static_cast<uint64_t>(headerSize) + 4ull * entries;
+    const uint64_t paletteEnd = 40ull + 4ull * entries;
     if (paletteEnd > nSize || rowsStart > nSize ||
         stride * static_cast<uint64_t>(height) > nSize - rowsStart)
         return false;
@@ -158,9 +160,9 @@ bool CQuantizer::FeedImage(const void* pDib, size_t nSize) {
             } else {
                 const uint32_t index =
                     ReadPixelIndex(x, y, bitCount, static_cast<size_t>(stride), rows);
-                // An index beyond the used entries reads as black with fourth byte 0.
+                // An index beyond the table's entries reads as black with fourth byte 0.
                 uint8_t entry[4] = {0, 0, 0, 0};
-                if (index < clrUsed)
+                if (index < entries)
                     std::memcpy(entry, palette + 4 * index, 4);
                 InsertColor(entry[2], entry[1], entry[0], entry[3]);
             }

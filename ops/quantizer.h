@@ -31,7 +31,8 @@ public:
     CQuantizer& operator=(const CQuantizer&) = delete;
 
     // Inserts every pixel of an in-memory device-independent bitmap (40-byte information
-    // header, biClrUsed palette entries, rows bottom first, padded to 4 bytes). True for
+    // header, biClrUsed palette entries or, when that is 0, the full table of the
+    // depth, rows bottom first, padded to 4 bytes). True for
     // depths 1, 4, 8 and 24; false, with nothing inserted, for any other depth and for a
     // block too small for what its header says.
     bool FeedImage(const void* pDib, size_t nSize);

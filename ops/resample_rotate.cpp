@@ -1,8 +1,10 @@
 // The resample and rotate routines.
 #include "ops/resample_rotate.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ops/resample_fields.h"
 #include "ops/rotate_values.h"
@@ -16,6 +18,30 @@ CIcoImage& ItemOfRow(CImageCollection& images, const CItemList& list, int row) {
     return images.m_arrImages[static_cast<size_t>(index)];
 }
 
+// The items the kit could not change, told once: how many, and each reason once.
+class CFailures {
+public:
+    void Add(const std::string& reason) {
+        ++m_nCount;
+        if (std::find(m_arrReasons.begin(), m_arrReasons.end(), reason) == m_arrReasons.end())
+            m_arrReasons.push_back(reason);
+    }
+    void Report(CUserInterface& ui, const char* verb, const char* caption) const {
+        if (m_nCount == 0)
+            return;
+        std::string text =
+            m_nCount == 1 ? std::string("One image") : std::to_string(m_nCount) + " images";
+        text += std::string(" could not be ") + verb + ":";
+        for (const std::string& reason : m_arrReasons)
+            text += "\n" + reason;
+        ui.MessageBox(text, caption, MessageIcon::Warning, MessageButtons::Ok);
+    }
+
+private:
+    size_t m_nCount = 0;
+    std::vector<std::string> m_arrReasons;
+};
+
 }  // namespace
 
 void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface& ui) {
@@ -24,7 +50,8 @@ void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface&
     CResampleFields dialog;
     dialog.width = current ? static_cast<long>(current->width()) : 32;
     dialog.height = current ? static_cast<long>(current->height()) : 32;
-    if (!ui.ShowResampleDialog(dialog)) return;
+    if (!ui.ShowResampleDialog(dialog))
+        return;
 
     bool relative = false;
     if (selectedCount > 1)
@@ -32,14 +59,21 @@ void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface&
                                  MessageButtons::OkCancel) == MessageAnswer::Ok;
 
     bool oneBitMetAntialias = false;
+    CFailures failures;
     for (const int row : list.GetSelectedRows()) {
         CIcoImage& item = ItemOfRow(images, list, row);
-        if (IsOneBitWithAntialias(item, dialog.method)) oneBitMetAntialias = true;
-        images.PushSnapshot(item);
+        if (IsOneBitWithAntialias(item, dialog.method))
+            oneBitMetAntialias = true;
+        // The snapshot is kept only when the item changed (the copy shares its pixels).
+        const CIcoImage before = item;
         const long width = dialog.TargetWidth(static_cast<long>(item.width()), relative);
         const long height = dialog.TargetHeight(static_cast<long>(item.height()), relative);
-        ResampleItemImage(item, width, height, dialog.method);
+        if (ResampleItemImage(item, width, height, dialog.method))
+            images.PushSnapshot(before);
+        else
+            failures.Add(item.lastError());
     }
+    failures.Report(ui, "resampled", kResampleCaption);
     if (oneBitMetAntialias)
         ui.MessageBox(kResampleOneBitText, "Warning", MessageIcon::Warning, MessageButtons::Ok);
     ui.RedrawPreviewNow();
@@ -49,16 +83,22 @@ void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface&
 void RotateSelected(CImageCollection& images, CItemList& list, CUserInterface& ui) {
     const int selectedCount = list.GetSelectedCount();
     CRotateValues dialog;
-    if (!ui.ShowRotateDialog(dialog)) return;
+    if (!ui.ShowRotateDialog(dialog))
+        return;
+    CFailures failures;
     for (const int row : list.GetSelectedRows()) {
         CIcoImage& item = ItemOfRow(images, list, row);
         if (NeedsRotateAlphaWarning(item, dialog.method, selectedCount) &&
             ui.MessageBox(kRotateAlphaWarningText, kRotateAlphaWarningCaption, MessageIcon::Warning,
                           MessageButtons::OkCancel) == MessageAnswer::Cancel)
             return;
-        images.PushSnapshot(item);
-        RotateItemImage(item, dialog.angle, dialog.method, dialog.keepSize);
+        const CIcoImage before = item;
+        if (RotateItemImage(item, dialog.angle, dialog.method, dialog.keepSize))
+            images.PushSnapshot(before);
+        else
+            failures.Add(item.lastError());
     }
+    failures.Report(ui, "rotated", "Rotate");
     ui.RedrawPreviewNow();
     list.RefreshList();
 }

@@ -1,5 +1,7 @@
-// The resample and rotate routines: one dialog before any item is touched, then an
-// undo snapshot and the edit for every selected row in row order.
+// The resample and rotate routines: one dialog before any item is touched, then the
+// edit and its undo snapshot for every selected row in row order. Items the kit
+// cannot change keep no snapshot and are reported in one message with the kit's
+// reasons.
 #pragma once
 
 #include "model/image_collection.h"

@@ -39,16 +39,22 @@ enum class ReadState { Missing, Read, Failed };
 ReadState ReadFile(const std::string& path, std::string& contents) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return ReadState::Missing;
-    if (ec) return ReadState::Failed;
-    if (!fs::is_regular_file(status)) return ReadState::Failed;
+    if (status.type() == fs::file_type::not_found)
+        return ReadState::Missing;
+    if (ec)
+        return ReadState::Failed;
+    if (!fs::is_regular_file(status))
+        return ReadState::Failed;
     const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileSize) return ReadState::Failed;
+    if (ec || size > kMaxFileSize)
+        return ReadState::Failed;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return ReadState::Failed;
+    if (!in)
+        return ReadState::Failed;
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (in.bad()) return ReadState::Failed;
+    if (in.bad())
+        return ReadState::Failed;
     contents = buffer.str();
     return ReadState::Read;
 }
@@ -60,16 +66,66 @@ void Configure(CSimpleIniA& ini) {
     ini.SetSpaces(false);
 }
 
+// A value is stored as it is unless the file could not give it back so: a line
+// break would end it (and the rest would read as further keys), and blanks at either
+// end would be trimmed. Such a value, and one that starts with a quote, is stored
+// between quotes with backslash, line feed and carriage return escaped as \\, \n, \r.
+bool NeedsQuotes(const std::string& value) {
+    if (value.empty())
+        return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return value.find_first_of("\r\n") != std::string::npos || blank(value.front()) ||
+           blank(value.back()) || value.front() == '"';
+}
+
+std::string Quote(const std::string& value) {
+    std::string stored = "\"";
+    for (const char c : value) {
+        if (c == '\\')
+            stored += "\\\\";
+        else if (c == '\n')
+            stored += "\\n";
+        else if (c == '\r')
+            stored += "\\r";
+        else
+            stored += c;
+    }
+    return stored + "\"";
+}
+
+// The value as it was written: a quoted one without its quotes and escapes.
+std::string Unquote(const std::string& stored) {
+    if (stored.size() < 2 || stored.front() != '"' || stored.back() != '"')
+        return stored;
+    std::string value;
+    for (size_t i = 1; i + 1 < stored.size(); ++i) {
+        const char c = stored[i];
+        if (c == '\\' && i + 2 < stored.size()) {
+            const char next = stored[i + 1];
+            if (next == '\\' || next == 'n' || next == 'r') {
+                value += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+                ++i;
+                continue;
+            }
+        }
+        value += c;
+    }
+    return value;
+}
+
 // The value stored under the key, std::nullopt when absent or unreadable.
 std::optional<std::string> ReadValue(const std::string& key) {
     std::string contents;
-    if (ReadFile(GetSettingsFilePath(), contents) != ReadState::Read) return std::nullopt;
+    if (ReadFile(GetSettingsFilePath(), contents) != ReadState::Read)
+        return std::nullopt;
     CSimpleIniA ini;
     Configure(ini);
-    if (ini.LoadData(contents) < 0) return std::nullopt;
+    if (ini.LoadData(contents) < 0)
+        return std::nullopt;
     const char* value = ini.GetValue(kSection, key.c_str(), nullptr);
-    if (!value) return std::nullopt;
-    return std::string(value);
+    if (!value)
+        return std::nullopt;
+    return Unquote(value);
 }
 
 bool WriteWhole(int fd, const std::string& data) {
@@ -77,7 +133,8 @@ bool WriteWhole(int fd, const std::string& data) {
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         done += static_cast<size_t>(n);
@@ -92,11 +149,14 @@ bool ReplaceFile(const std::string& path, const std::string& data, mode_t mode) 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temp = (folder / ".settings.ini.XXXXXX").string();
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = WriteWhole(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (ok)
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
     return ok;
 }
 
@@ -106,38 +166,51 @@ void WriteValue(const std::string& key, const std::string& value) {
     std::error_code ec;
     if (fs::is_symlink(path, ec)) {
         const auto resolved = fs::canonical(path, ec);
-        if (ec) return;
+        if (ec)
+            return;
         path = resolved.string();
     }
     std::string contents;
     const ReadState state = ReadFile(path, contents);
-    if (state == ReadState::Failed) return;  // never replace what we could not read
+    if (state == ReadState::Failed)
+        return;  // never replace what we could not read
     CSimpleIniA ini;
     Configure(ini);
-    if (state == ReadState::Read && ini.LoadData(contents) < 0) return;
-    if (ini.SetValue(kSection, key.c_str(), value.c_str()) < 0) return;
+    if (state == ReadState::Read && ini.LoadData(contents) < 0)
+        return;
+    const std::string stored = NeedsQuotes(value) ? Quote(value) : value;
+    if (ini.SetValue(kSection, key.c_str(), stored.c_str()) < 0)
+        return;
     std::string data;
-    if (ini.Save(data) < 0) return;
+    if (ini.Save(data) < 0)
+        return;
     mode_t mode = 0644;
     struct stat st {};
-    if (state == ReadState::Read && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (state == ReadState::Read && ::stat(path.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
     ReplaceFile(path, data, mode);
 }
 
 // Leading optional blanks, optional sign, decimal digits; 0 when there are none.
 int ParseInt(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) break;
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
     }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(value);
 }
 
@@ -150,7 +223,8 @@ std::string GetSettingsFilePath() {
         base = xdg;
     } else {
         const std::string home = EnvOrEmpty("HOME");
-        if (home.empty() || !fs::path(home).is_absolute()) return "settings.ini";
+        if (home.empty() || !fs::path(home).is_absolute())
+            return "settings.ini";
         base = fs::path(home) / ".config";
     }
     const fs::path folder = base / "Velmora";
@@ -161,7 +235,8 @@ std::string GetSettingsFilePath() {
 
 int ReadSettingInt(const std::string& key, int defaultValue) {
     const auto value = ReadValue(key);
-    if (!value || value->empty()) return defaultValue;
+    if (!value || value->empty())
+        return defaultValue;
     return ParseInt(*value);
 }
 
@@ -171,15 +246,22 @@ void ReadSettingIntTo(const std::string& key, int& destination, int defaultValue
 
 std::string ReadSettingString(const std::string& key, const std::string& defaultValue) {
     std::string value = ReadValue(key).value_or(defaultValue);
-    if (value.size() > 255) value.resize(255);
+    if (value.size() > 255)
+        value.resize(255);
     return value;
 }
 
-void ReadSettingStringTo(const std::string& key, std::string& destination, const std::string& defaultValue) {
+void ReadSettingStringTo(const std::string& key, std::string& destination,
+                         const std::string& defaultValue) {
     destination = ReadValue(key).value_or(defaultValue);
-    if (destination.size() > 1023) destination.resize(1023);
+    if (destination.size() > 1023)
+        destination.resize(1023);
 }
 
-void WriteSettingInt(const std::string& key, int value) { WriteValue(key, std::to_string(value)); }
+void WriteSettingInt(const std::string& key, int value) {
+    WriteValue(key, std::to_string(value));
+}
 
-void WriteSettingString(const std::string& key, const std::string& value) { WriteValue(key, value); }
+void WriteSettingString(const std::string& key, const std::string& value) {
+    WriteValue(key, value);
+}

@@ -56,6 +56,10 @@ public:
     // tested: a child that has ended or does not read loses the text.
     void SendInput(const char* pszText);
 
+    // Tears down a run still in progress, as Execute does first: its reader stops and
+    // calls the consumer no more; the child itself is not ended. Nothing without a run.
+    void TearDown();
+
     // The command to run, set by the caller before Execute; also the text shown for
     // a direct start.
     std::string m_strCommand;
@@ -77,8 +81,6 @@ private:
     void DrainOutput(char* pBuffer);
     // The reader's end of a run: closes the pipes and tells the consumer.
     void EndRun();
-    // Stops the reader of the current run and releases the run's descriptors.
-    void TearDown();
     void CloseInput();
     // Collects torn-down children that have ended since.
     void ReapOrphans();

@@ -28,8 +28,11 @@ Background backgroundOf(const Image& image) {
     if (image.bpp() != 24 && image.transIndex() >= 0 && image.transIndex() < image.numColors()) {
         bg.index = static_cast<uint8_t>(image.transIndex());
         bg.colour = image.paletteColor(image.transIndex());
-    } else if (image.bpp() == 24) {
+    } else if (image.bpp() == 24 && image.transIndex() >= 0) {
+        // The colour counts while it is set; a removed one (index -1) stays behind.
         bg.colour = image.transColor();
+    } else if (image.bpp() == 24) {
+        bg.colour = RgbQuad{255, 255, 255, 0};
     } else {
         bg.colour = RgbQuad{255, 255, 255, 0};
         bg.index = image.nearestIndex(bg.colour);

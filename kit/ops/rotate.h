@@ -16,9 +16,10 @@ namespace kit {
 //
 // Areas the source does not cover take the background colour: the transparent
 // palette entry of a paletted image that has one, the transparent colour of a 24-bit
-// image (white unless set), otherwise white; they get alpha 0 when the image has an
-// alpha plane. Samples that interpolation takes from beyond the border count as that
-// background, so rotated edges are smoothed against it. Paletted images keep their
+// image while one is set (transparent index 0 or more), otherwise white; they get
+// alpha 0 when the image has an alpha plane. Samples that interpolation takes from
+// beyond the border count as that background, so rotated edges are smoothed against
+// it. Paletted images keep their
 // depth and palette (computed colours map to the nearest entry). Returns false, with
 // lastError() set and the image unchanged, for a non-finite angle, an unknown method
 // or a result beyond the kit's size limits.

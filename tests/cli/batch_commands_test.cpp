@@ -214,6 +214,12 @@ TEST_F(BatchCommands, PhotoshopFilesGoThroughTheConverter) {
     EXPECT_EQ(pages[0].pixelColor(1, 1).red, 200);
     EXPECT_FALSE(fs::exists(m_program.file("bin/PNG")));  // the converter's folder is cleaned up
 
+    // A space in the name is no obstacle: the converter is started without a shell.
+    fs::copy_file(File("art.psd"), File("my art.psd"));
+    ASSERT_EQ(Run("icon 'my art.psd' -o spaced.ico"), 0) << Errors();
+    ASSERT_EQ(Pages("spaced.ico").size(), 1u);
+    EXPECT_EQ(Pages("spaced.ico")[0].pixelColor(1, 1).red, 200);
+
     // A damaged Photoshop file: the converter's own explanation reaches standard error.
     std::ofstream(File("bad.psd")) << "8BPS garbage";
     EXPECT_EQ(Run("icon bad.psd -o bad.ico"), 1);

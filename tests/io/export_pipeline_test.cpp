@@ -4,6 +4,7 @@
 #include "io/export_pipeline.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "kit/codec.h"
 #include "kit/image_types.h"
 #include "settings/setting_keys.h"
+#include "support/file_permissions.h"
 #include "support/items.h"
 #include "support/scripted_ui.h"
 
@@ -163,7 +165,9 @@ TEST_F(MultiPageExport, ExtensionIsAppendedUnlessThePathEndsWithIt) {
     for (const Case& c :
          {Case{"icons", "ico", "icons.ico"}, Case{"icons.ico", "ico", "icons.ico"},
           Case{"icons.ICO", "ico", "icons.ICO.ico"}, Case{"a.png", "ico", "a.png.ico"},
-          Case{"/d/scan.tif", "tif", "/d/scan.tif"}, Case{"x", "*.*", "x.*.*"}}) {
+          Case{"/d/scan.tif", "tif", "/d/scan.tif"}, Case{"x", "*.*", "x.*.*"},
+          Case{"medico", "ico", "medico.ico"}, Case{"photo_png", "png", "photo_png.png"},
+          Case{"/d/ico", "ico", "/d/ico.ico"}}) {
         EXPECT_EQ(AppendMissingExtension(c.path, c.extension), c.result) << c.path;
     }
     Add(MakeItem(24, 16, 16));
@@ -237,6 +241,37 @@ TEST_F(MultiPageExport, TargetThatCannotBeCreatedIsReported) {
     }
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"dir.ico", "file"}));
     EXPECT_TRUE(std::filesystem::is_empty(Out("dir.ico")));
+}
+
+TEST_F(MultiPageExport, ALinkIsWrittenThroughAndAReadOnlyTargetIsRefused) {
+    Add(MakeItem(24, 16, 16));
+    Add(MakeItem(8, 32, 32));
+    std::filesystem::create_directory(Out("real"));
+    std::ofstream(Out("real/icons.ico")) << "old";
+    ASSERT_EQ(::symlink("real/icons.ico", Out("icons.ico").c_str()), 0);
+    m_pipeline.WriteMultiPage(Out("icons"), kIcoIndex);
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(Out("icons.ico")));
+    Image back;
+    EXPECT_TRUE(load(back, Out("real/icons.ico"), IMAGE_TYPE_ICO, 1)) << back.lastError();
+
+    std::ofstream(Out("locked.ico")) << "old";
+    std::filesystem::permissions(Out("locked.ico"), std::filesystem::perms::owner_read);
+    CFilePermissionsApply permissions;
+    for (int items : {2, 1}) {
+        m_images.m_arrImages.resize(static_cast<size_t>(items));
+        m_ui.messages.clear();
+        m_pipeline.WriteMultiPage(Out("locked"), kIcoIndex);
+        ASSERT_EQ(m_ui.messages.size(), 1u) << items;
+        if (items > 1)
+            EXPECT_EQ(m_ui.messages[0], ErrorMessage("Failed to open file for writing!"));
+        else
+            EXPECT_EQ(
+                m_ui.messages[0].text.find("Failed to write file:\n" + Out("locked.ico") + "\n"),
+                0u)
+                << m_ui.messages[0].text;
+        EXPECT_EQ(ReadText(Out("locked.ico")), "old") << items;
+    }
 }
 
 TEST_F(MultiPageExport, FailedIconWriteIsReportedAndLeavesNoFile) {
@@ -374,38 +409,47 @@ TEST_F(IndividualExport, DialogsEndTheExportAndSettingsAreWrittenAtTheirMoments)
     EXPECT_EQ(m_ui.folderDialogs[0].second, m_out.path());
 }
 
-TEST_F(IndividualExport, JpegFlattensTheItemAndAppliesTheSettings) {
+TEST_F(IndividualExport, JpegWritesAFlattenedCopyAndTheItemsStayAsTheyWere) {
     m_options.m_nJpegCompression = 15;
     m_options.m_nJpegOptions = JPEG_OPT_OPTIMIZE;
     CIcoImage withAlpha = GradientItem(16, "/src/alpha.png");
-    withAlpha.alphaCreate(255);
-    withAlpha.setAlphaAt(0, 0, 0);
-    withAlpha.setTransColor(RgbQuad{0, 0, 255, 0});  // red background
+    withAlpha.alphaCreate(0);  // wholly transparent: the file shows the background
+    withAlpha.setTransColor(RgbQuad{0, 0, 255, 0});  // red
     Add(withAlpha);
     Add(MakeItem(4, 16, 16, "/src/paletted.bmp", 0, false, 0x33));
+    const std::vector<CIcoImage> before = m_images.m_arrImages;
     Choose(kJpegEncoder, m_out.path());
     m_pipeline.OnExport();
     EXPECT_TRUE(m_ui.messages.empty());
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"alpha.jpg", "paletted.jpg"}));
 
-    for (const CIcoImage& item : m_images.m_arrImages) {
-        EXPECT_EQ(item.bpp(), 24) << item.m_strFileName;
-        EXPECT_FALSE(item.alphaIsValid()) << item.m_strFileName;
-        EXPECT_EQ(item.jpegQuality(), 85);
-        EXPECT_EQ(item.codecOption(IMAGE_TYPE_JPG), JPEG_OPT_OPTIMIZE);
-        EXPECT_EQ(item.xDpi(), 72);
-        EXPECT_EQ(item.yDpi(), 72);
+    for (size_t i = 0; i < before.size(); ++i) {
+        const CIcoImage& item = m_images.m_arrImages[i];
+        EXPECT_TRUE(item.sharesPixelsWith(before[i])) << item.m_strFileName;
+        EXPECT_EQ(item.bpp(), before[i].bpp()) << item.m_strFileName;
+        EXPECT_EQ(item.alphaIsValid(), before[i].alphaIsValid()) << item.m_strFileName;
+        EXPECT_EQ(item.jpegQuality(), before[i].jpegQuality());
+        EXPECT_EQ(item.codecOption(IMAGE_TYPE_JPG), 0u);
+        EXPECT_EQ(item.xDpi(), before[i].xDpi());
     }
-    // The transparent corner was blended onto the background.
-    EXPECT_EQ(m_images.m_arrImages[0].pixelColor(0, 0, false), (RgbQuad{0, 0, 255, 0}));
 
     std::string quality;
     ASSERT_EQ(RunCommand("identify -format '%Q %x' '" + Out("alpha.jpg") + "'", &quality), 0);
     EXPECT_EQ(quality.substr(0, 5), "85 72") << quality;
     Image back;
+    ASSERT_TRUE(load(back, Out("alpha.jpg"), IMAGE_TYPE_JPG)) << back.lastError();
+    const RgbQuad middle = back.pixelColor(8, 8, false);
+    EXPECT_GT(middle.red, 230);
+    EXPECT_LT(middle.green + middle.blue, 40);
     ASSERT_TRUE(load(back, Out("paletted.jpg"), IMAGE_TYPE_JPG)) << back.lastError();
     EXPECT_EQ(back.bpp(), 24);
     EXPECT_EQ(back.xDpi(), 72);
+
+    // An icon written afterwards still has the transparency.
+    m_pipeline.WriteMultiPage(Out("after"), kIcoIndex);
+    ASSERT_TRUE(load(back, Out("after.ico"), IMAGE_TYPE_ICO, 0)) << back.lastError();
+    EXPECT_TRUE(back.alphaIsValid());
+    EXPECT_EQ(back.alphaAt(3, 3), 0);
 }
 
 TEST_F(IndividualExport, QualityIsOneHundredMinusTheCompressionLevel) {
@@ -424,19 +468,22 @@ TEST_F(IndividualExport, QualityIsOneHundredMinusTheCompressionLevel) {
     }
 }
 
-TEST_F(MultiPageExport, OneItemAsJpegIsPreparedFirst) {
+TEST_F(MultiPageExport, OneItemAsJpegIsWrittenFromAPreparedCopy) {
     Add(MakeItem(8, 12, 12, "/src/a.png", 0, false, 9));
     m_images.m_arrImages[0].setPaletteHasAlpha(true);
     m_pipeline.WriteMultiPage(Out("photo"), kJpegIndex);
     EXPECT_TRUE(m_ui.messages.empty());
     EXPECT_EQ(OutputNames(), std::vector<std::string>{"photo.jpg"});
     const CIcoImage& item = m_images.m_arrImages[0];
-    EXPECT_EQ(item.bpp(), 24);
-    EXPECT_FALSE(item.paletteHasAlpha() || item.alphaIsValid());
-    EXPECT_EQ(item.jpegQuality(), 50);
+    EXPECT_EQ(item.bpp(), 8);
+    EXPECT_TRUE(item.paletteHasAlpha());
+    EXPECT_NE(item.xDpi(), 72);
     Image back;
     ASSERT_TRUE(load(back, Out("photo.jpg"), IMAGE_TYPE_JPG)) << back.lastError();
     EXPECT_EQ(back.xDpi(), 72);
+    std::string quality;
+    ASSERT_EQ(RunCommand("identify -format '%Q' '" + Out("photo.jpg") + "'", &quality), 0);
+    EXPECT_EQ(quality, "50");
 }
 
 // The marker of the first frame header (0xC0 baseline, 0xC1 extended, 0xC2 progressive),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -22,6 +23,11 @@ const char* const kReplaceQuestion = "There are already some items in the list, 
 
 class ImportTest : public ::testing::Test, public ImportHarness {};
 
+RecordedMessage DecodeMessage(const std::string& path, const std::string& reason) {
+    return {"Unable to decode image:\n" + path + "\nReturn code:\n" + reason, "Import Error",
+            MessageIcon::Stop, MessageButtons::Ok};
+}
+
 TEST_F(ImportTest, YesToReplaceEmptiesItemsAndUndoEvenWhenEveryFileFails) {
     const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
     const std::string bad = files.file("bad.png");
@@ -33,15 +39,15 @@ TEST_F(ImportTest, YesToReplaceEmptiesItemsAndUndoEvenWhenEveryFileFails) {
     ui.answers = {MessageAnswer::Yes};
     pipeline.ImportFiles({bad});
 
-    ASSERT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0], (RecordedMessage{kReplaceQuestion, "Import", MessageIcon::Question,
                                                MessageButtons::YesNo}));
+    EXPECT_EQ(ui.messages[1], DecodeMessage(bad, pipeline.LastOutcome().failedReason));
     EXPECT_TRUE(images.m_arrImages.empty());
     EXPECT_TRUE(images.m_arrUndo.empty());
     EXPECT_EQ(list.GetRowCount(), 0);
     EXPECT_EQ(pipeline.LastOutcome().failedPath, bad);
     EXPECT_FALSE(pipeline.LastOutcome().failedReason.empty());
-    EXPECT_TRUE(pipeline.LastOutcome().stopped);
 }
 
 TEST_F(ImportTest, NoToReplaceAppendsAndUndoStillReachesOldItems) {
@@ -150,7 +156,7 @@ TEST_F(ImportTest, ProgressWindowsFollowFilesAndPages) {
     EXPECT_EQ(ui.closeRequests, 0);
 }
 
-TEST_F(ImportTest, CorruptFileInTheMiddleEndsTheImport) {
+TEST_F(ImportTest, CorruptFileInTheMiddleIsReportedAndTheImportGoesOn) {
     const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
     const std::string bad = files.file("bad.png");
     std::vector<uint8_t> truncated;
@@ -164,18 +170,35 @@ TEST_F(ImportTest, CorruptFileInTheMiddleEndsTheImport) {
     WriteBytes(bad, truncated);
     const std::string c = WritePng(files.file("c.png"), 8, 8, kBlue);
 
-    pipeline.ImportFiles({a, bad, c});
+    // The window's import goes on; velmora-cli's stops at the failure and says nothing.
+    for (const bool stopAtFailure : {false, true}) {
+        SCOPED_TRACE(stopAtFailure);
+        images.m_arrImages.clear();
+        list.Rebuild();  // no rows: no question about replacing them
+        ui.messages.clear();
+        pipeline.m_bStopAtFailure = stopAtFailure;
+        pipeline.ImportFiles({a, bad, c});
 
-    EXPECT_TRUE(ui.messages.empty());
-    ASSERT_EQ(images.m_arrImages.size(), 1u);
-    EXPECT_EQ(images.m_arrImages[0].m_strFileName, a);
-    EXPECT_EQ(list.GetRowCount(), 1);  // the list is rebuilt all the same
-    EXPECT_EQ(pipeline.LastOutcome().failedPath, bad);
-    EXPECT_FALSE(pipeline.LastOutcome().failedReason.empty());
-    EXPECT_TRUE(pipeline.LastOutcome().stopped);
+        const CImportOutcome& outcome = pipeline.LastOutcome();
+        EXPECT_EQ(outcome.failedPath, bad);
+        EXPECT_FALSE(outcome.failedReason.empty());
+        EXPECT_EQ(outcome.stopped, stopAtFailure);
+        std::vector<std::string> names;
+        for (const CIcoImage& item : images.m_arrImages)
+            names.push_back(item.m_strFileName);
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            stopAtFailure ? std::vector{a} : std::vector{a, c};
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(list.GetRowCount(), static_cast<int>(names.size()));  // rebuilt all the same
+        if (stopAtFailure)
+            EXPECT_TRUE(ui.messages.empty());
+        else
+            EXPECT_EQ(ui.messages, std::vector{DecodeMessage(bad, outcome.failedReason)});
+    }
 }
 
-TEST_F(ImportTest, FailingFurtherPageEndsTheImportKeepingEarlierPages) {
+TEST_F(ImportTest, FailingFurtherPageIsReportedKeepingEarlierPagesAndTheImportGoesOn) {
     // Page 2's image header is overwritten: pages 0 and 1 still decode.
     const std::string ico = WriteIco(files.file("icons.ico"), {48, 32, 16});
     std::vector<uint8_t> bytes;
@@ -191,14 +214,42 @@ TEST_F(ImportTest, FailingFurtherPageEndsTheImportKeepingEarlierPages) {
 
     pipeline.ImportFiles({ico, later});
 
-    ASSERT_EQ(images.m_arrImages.size(), 2u);
-    for (const CIcoImage& item : images.m_arrImages)
-        EXPECT_EQ(item.m_strFileName, ico);
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(images.m_arrImages.size(), 3u);
+    EXPECT_EQ(std::count_if(images.m_arrImages.begin(), images.m_arrImages.end(),
+                            [&](const CIcoImage& item) { return item.m_strFileName == ico; }),
+              2);
     EXPECT_EQ(pipeline.LastOutcome().failedPath, ico);
-    const std::vector<std::string> tail(ui.progressLog.end() - 5, ui.progressLog.end());
+    EXPECT_EQ(ui.messages, std::vector{DecodeMessage(ico, pipeline.LastOutcome().failedReason)});
+    const std::vector<std::string> tail(ui.progressLog.end() - 7, ui.progressLog.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"text 2 Adding image pages...", "pos 2 1",
-                                              "destroy 2", "text 1 Finishing...", "destroy 1"}));
+                                              "destroy 2", "text 1 later.png", "pos 1 1",
+                                              "text 1 Finishing...", "destroy 1"}));
+}
+
+TEST_F(ImportTest, RunningOutOfMemoryIsToldInWords) {
+    InstallScript("sleep 1");  // a slow converter: the import handles events while it waits
+    const std::string art = WritePsdFile(files.file("art.psd"), 2, 2, 1, 2, 3);
+    const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
+    const std::string b = WritePng(files.file("b.png"), 8, 8, kBlue);
+    int pumps = 0;
+    ui.onEvents = [&] {
+        ++pumps;
+        if (pumps <= 2)
+            throw std::bad_alloc();
+    };
+
+    // The first inside the Photoshop page, which fails; the second after a.png's page,
+    // which ends the import.
+    pipeline.ImportFiles({art, a, b});
+
+    EXPECT_EQ(ui.messages,
+              (std::vector<RecordedMessage>{{"There is not enough memory to import:\n" + art,
+                                             "Error", MessageIcon::Stop, MessageButtons::Ok},
+                                            {"There is not enough memory to finish the import.",
+                                             "Error", MessageIcon::Stop, MessageButtons::Ok}}));
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    EXPECT_EQ(images.m_arrImages[0].m_strFileName, a);
+    EXPECT_EQ(pipeline.LastOutcome().failedReason, "out of memory");
 }
 
 TEST_F(ImportTest, CloseRequestedDuringTheImportClosesTheProgramAtItsEnd) {

@@ -2,8 +2,10 @@
 // script standing in for it, installed in a temporary program folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/import_harness.h"
@@ -92,20 +94,25 @@ TEST_F(PsdImportTest, OnlyABackgroundFileGivesAnItemThatCannotBeDecoded) {
     EXPECT_EQ(pipeline.LastOutcome().failedPath, logo);
 }
 
-TEST_F(PsdImportTest, PngThatFailsToLoadEndsTheConversionSilently) {
+TEST_F(PsdImportTest, PngThatFailsToLoadIsReportedAndTheImportGoesOn) {
     InstallConverter();
     fs::create_directories(pngFolder());
     WriteBytes(pngFolder() + "/a-broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
     const std::string logo = WriteLogo();
+    const std::string later = WritePng(files.file("later.png"), 4, 4, kGreen);
 
-    pipeline.ImportFiles({logo, WritePng(files.file("later.png"), 4, 4, kGreen)});
+    pipeline.ImportFiles({logo, later});
 
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(images.m_arrImages.empty());
+    const std::string reason = pipeline.LastOutcome().failedReason;
+    EXPECT_NE(reason.find("a-broken.png"), std::string::npos);
+    EXPECT_EQ(ui.messages, (std::vector<RecordedMessage>{
+                               {"Unable to decode image:\n" + logo + "\nReturn code:\n" + reason,
+                                "Import Error", MessageIcon::Stop, MessageButtons::Ok}}));
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    EXPECT_EQ(images.m_arrImages[0].m_strFileName, later);
     EXPECT_EQ(Listing(pngFolder()), (std::vector<std::string>{"a-broken.png", "logo.png"}));
     EXPECT_EQ(console.Text(), "External import:psd2png logo.psd\n");
     EXPECT_EQ(pipeline.LastOutcome().failedPath, logo);
-    EXPECT_NE(pipeline.LastOutcome().failedReason.find("a-broken.png"), std::string::npos);
 }
 
 // Converters that leave nothing usable: the second run's words reach the console.
@@ -136,14 +143,15 @@ TEST_F(PsdImportTest, FailedConversionShowsTheSecondRunsOutput) {
         EXPECT_TRUE(h.images.m_arrImages.empty());
         const std::string expected = "converter saw logo.psd in " + h.files.path() + "\n";
         EXPECT_TRUE(WaitFor([&] { return h.console.Text() == expected; })) << h.console.Text();
-        EXPECT_TRUE(h.pipeline.LastOutcome().stopped);
+        EXPECT_FALSE(h.pipeline.LastOutcome().stopped);
     }
 }
 
-TEST_F(PsdImportTest, MissingConverterIsReportedAndEndsTheImport) {
+TEST_F(PsdImportTest, MissingConverterIsReportedAndTheImportGoesOn) {
     const std::string logo = WriteLogo();
+    const std::string later = WritePng(files.file("later.png"), 4, 4, kGreen);
 
-    pipeline.ImportFiles({logo});
+    pipeline.ImportFiles({logo, later});
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0],
@@ -151,7 +159,8 @@ TEST_F(PsdImportTest, MissingConverterIsReportedAndEndsTheImport) {
                                    program.file("psd2png") + "\nCreate process failed",
                                "Error", MessageIcon::Stop, MessageButtons::Ok}));
     EXPECT_EQ(consumer.m_bConverterRunning, 0);
-    EXPECT_TRUE(images.m_arrImages.empty());
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    EXPECT_EQ(images.m_arrImages[0].m_strFileName, later);
     EXPECT_EQ(pipeline.LastOutcome().failedPath, logo);
     EXPECT_EQ(list.refreshes, 1);
 }
@@ -179,48 +188,64 @@ TEST_F(PsdImportTest, ShellCharactersInNamesRunNothingButTheConverter) {
     EXPECT_EQ(CPsdConversion::CommandLine(paths[0]), "psd2png x;id>pwned1.psd");
 }
 
-TEST_F(PsdImportTest, SpaceInThePhotoshopNameAsksBeforeAnything) {
-    struct Case {
-        const char* name;
-        MessageAnswer answer;
-        size_t items;  // the PNG after it is imported only on Yes
-    };
-    const Case cases[] = {{"my logo.psd", MessageAnswer::Yes, 1},
-                          {" lead.psd", MessageAnswer::No, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ImportHarness h;
-        h.InstallScript("touch ran");  // would leave a file if it were started
-        const std::string psdPath = WritePsdFile(h.files.file(c.name), 2, 2, 1, 2, 3);
-        const std::string png = h.WritePng(h.files.file("after.png"), 4, 4, kGreen);
-        h.ui.answers = {c.answer};
+// The converter is started without a shell, so spaces in a name need no warning.
+TEST_F(PsdImportTest, NamesWithSpacesAreConvertedLikeAnyOther) {
+    InstallConverter();
+    std::vector<std::string> paths;
+    for (const char* name : {"my logo.psd", " lead.psd", "trail .psd"})
+        paths.push_back(WritePsdFile(files.file(name), 2, 2, 1, 2, 3));
 
-        h.pipeline.ImportFiles({psdPath, png});
+    pipeline.ImportFiles(paths);
 
-        EXPECT_EQ(h.ui.messages,
-                  (std::vector<RecordedMessage>{
-                      {"Importer for PSD format does not support empty spaces in file names!\n"
-                       "Current file requested for importing contains empty space(s).\n"
-                       "Do you wish to continue?",
-                       "Warning", MessageIcon::Question, MessageButtons::YesNo}}));
-        EXPECT_EQ(h.images.m_arrImages.size(), c.items);
-        EXPECT_EQ(h.console.Text(), "");
-        EXPECT_FALSE(fs::exists(h.files.file("ran")));
-        EXPECT_EQ(h.pipeline.LastOutcome().stopped, c.answer == MessageAnswer::No);
-    }
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(images.m_arrImages.size(), paths.size());
+    for (const CIcoImage& item : images.m_arrImages)
+        EXPECT_EQ(item.width(), 2u) << item.m_strFileName;
+    EXPECT_FALSE(fs::exists(pngFolder()));
 }
 
-TEST_F(PsdImportTest, CloseRequestEndsTheWaitForTheConverter) {
+TEST_F(PsdImportTest, CloseRequestEndsTheWaitForTheConverterAndTheImport) {
     InstallScript("sleep 3");
     ui.onEvents = [&] { flags.m_bCloseRequested = 1; };
+    const std::string logo = WriteLogo();
+    const std::string next = WritePsdFile(files.file("next.psd"), 2, 2, 1, 2, 3);
+
+    pipeline.ImportFiles({logo, next});
+
+    EXPECT_EQ(ui.messages, (std::vector<RecordedMessage>{{kConversionFailed, "Error",
+                                                          MessageIcon::Stop, MessageButtons::Ok}}));
+    EXPECT_EQ(console.Text().find("next.psd"), std::string::npos);
+    EXPECT_EQ(ui.closeRequests, 1);
+    EXPECT_EQ(list.refreshes, 0);
+}
+
+// A console that takes its time over the conversion's first line.
+class CSlowConsole : public CRecordingConsole {
+public:
+    void AppendText(const std::string& text) override {
+        if (text.rfind("External import:", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CRecordingConsole::AppendText(text);
+    }
+};
+
+TEST_F(PsdImportTest, OnlyTheConvertersOwnEndEndsTheWait) {
+    // A converter slower than the runner's start-up wait.
+    fs::copy_file(PSD2PNG_PATH, program.file("psd2png.real"));
+    InstallScript("sleep 1.2; exec \"$(dirname \"$0\")/psd2png.real\" \"$@\"");
+    CSlowConsole slow;
+    consumer.m_pConsole = &slow;
+    // An earlier run of the same runner and consumer (a command typed in the console)
+    // ends while the conversion starts.
+    spawn.m_strCommand = "sleep 1.1";
+    spawn.Execute(&consumer);
     const std::string logo = WriteLogo();
 
     pipeline.ImportFiles({logo});
 
-    EXPECT_EQ(ui.messages, (std::vector<RecordedMessage>{{kConversionFailed, "Error",
-                                                          MessageIcon::Stop, MessageButtons::Ok}}));
-    EXPECT_EQ(ui.closeRequests, 1);
-    EXPECT_EQ(list.refreshes, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(images.m_arrImages.size(), 1u);
+    EXPECT_EQ(images.m_arrImages[0].pixelColor(0, 0, false), kLogoColor);
 }
 
 TEST(WriteConsoleLineTest, FormatsCutsAndEndsTheLine) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/file_permissions.h"
 #include "support/temp_dir.h"
 
 using namespace kit;
@@ -88,6 +89,42 @@ TEST(PendingFile, ReplaceOverwritesAndAnUnplacedFileIsRemoved) {
     ASSERT_TRUE(file.replace(error)) << error;
     EXPECT_EQ(Contents(dir.file("out.bin")), "new");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.bin"});
+}
+
+TEST(PendingFile, ReplaceWritesThroughLinksAndRefusesAFileThatCannotBeOpenedForWriting) {
+    CTempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    std::ofstream(dir.file("real/store.bin")) << "old";
+    ASSERT_EQ(::symlink("real/store.bin", dir.file("link.bin").c_str()), 0);
+    ASSERT_EQ(::symlink("real/later.bin", dir.file("dangling.bin").c_str()), 0);
+    std::string error;
+    for (const char* link : {"link.bin", "dangling.bin"}) {
+        PendingFile file;
+        ASSERT_TRUE(file.create(dir.file(link), error)) << error;
+        ASSERT_TRUE(file.write(kBytes, sizeof kBytes, error)) << error;
+        ASSERT_TRUE(file.replace(error)) << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << link;
+        EXPECT_EQ(Contents(dir.file(link)), "new") << link;
+    }
+    EXPECT_EQ(Names(dir.file("real")), (std::vector<std::string>{"later.bin", "store.bin"}));
+
+    // A read-only file is refused; a private one stays private when replaced.
+    std::ofstream(dir.file("locked.bin")) << "old";
+    std::ofstream(dir.file("private.bin")) << "old";
+    std::filesystem::permissions(dir.file("locked.bin"), std::filesystem::perms::owner_read);
+    std::filesystem::permissions(dir.file("private.bin"), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write);
+    CFilePermissionsApply permissions;
+    PendingFile locked;
+    EXPECT_FALSE(locked.create(dir.file("locked.bin"), error));
+    EXPECT_NE(error.find("locked.bin"), std::string::npos) << error;
+    EXPECT_EQ(Contents(dir.file("locked.bin")), "old");
+    EXPECT_FALSE(writeFileAtomic(dir.file("locked.bin"), kBytes, sizeof kBytes, error));
+    EXPECT_EQ(Contents(dir.file("locked.bin")), "old");
+    ASSERT_TRUE(writeFileAtomic(dir.file("private.bin"), kBytes, sizeof kBytes, error)) << error;
+    EXPECT_EQ(Contents(dir.file("private.bin")), "new");
+    EXPECT_EQ(std::filesystem::status(dir.file("private.bin")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace

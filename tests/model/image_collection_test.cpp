@@ -23,7 +23,8 @@ struct Shape {
 
 std::vector<Shape> ShapesOf(const CImageCollection& c) {
     std::vector<Shape> out;
-    for (const CIcoImage& item : c.m_arrImages) out.push_back({item.bpp(), item.width(), item.m_strFileName});
+    for (const CIcoImage& item : c.m_arrImages)
+        out.push_back({item.bpp(), item.width(), item.m_strFileName});
     return out;
 }
 
@@ -34,14 +35,16 @@ void ReferenceSort(CImageCollection& c) {
     auto& a = c.m_arrImages;
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j)
-            if (a[i].bpp() < a[j].bpp()) c.SwapImages(i, j);
+            if (a[i].bpp() < a[j].bpp())
+                c.SwapImages(i, j);
     auto matches = [](const CIcoImage& item, int key) {
         return key == 32 ? item.bpp() == 24 && item.alphaIsValid() : item.bpp() == key;
     };
     for (int key : {24, 32, 8, 4, 1})
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < n; ++j)
-                if (matches(a[i], key) && matches(a[j], key) && a[i].width() > a[j].width()) c.SwapImages(i, j);
+                if (matches(a[i], key) && matches(a[j], key) && a[i].width() > a[j].width())
+                    c.SwapImages(i, j);
 }
 
 // A collection whose rows were just rebuilt: row r shows item r.
@@ -60,14 +63,18 @@ TEST(SortImages, OrdersByDepthThenWidthAsTheExchangePassesDo) {
     };
     const std::vector<Case> cases = {
         {"mixed depths",
-         {MakeItem(24, 32, 32, "a"), MakeItem(1, 16, 16, "b"), MakeItem(24, 48, 48, "c"), MakeItem(8, 32, 32, "d")},
+         {MakeItem(24, 32, 32, "a"), MakeItem(1, 16, 16, "b"), MakeItem(24, 48, 48, "c"),
+          MakeItem(8, 32, 32, "d")},
          {{1, 16, "b"}, {8, 32, "d"}, {24, 48, "c"}, {24, 32, "a"}}},
-        {"equal widths", {MakeItem(24, 8, 8, "a"), MakeItem(1, 8, 8, "b"), MakeItem(8, 8, 8, "c")},
+        {"equal widths",
+         {MakeItem(24, 8, 8, "a"), MakeItem(1, 8, 8, "b"), MakeItem(8, 8, 8, "c")},
          {{1, 8, "b"}, {8, 8, "c"}, {24, 8, "a"}}},
-        {"8-bit ties exchange", {MakeItem(8, 32, 32, "A"), MakeItem(8, 32, 32, "B"), MakeItem(8, 16, 16, "C")},
+        {"8-bit ties exchange",
+         {MakeItem(8, 32, 32, "A"), MakeItem(8, 32, 32, "B"), MakeItem(8, 16, 16, "C")},
          {{8, 32, "B"}, {8, 32, "A"}, {8, 16, "C"}}},
         {"alpha pass exchanges back",
-         {MakeItem(24, 32, 32, "A", 0, true), MakeItem(24, 32, 32, "B", 0, true), MakeItem(24, 16, 16, "C", 0, true)},
+         {MakeItem(24, 32, 32, "A", 0, true), MakeItem(24, 32, 32, "B", 0, true),
+          MakeItem(24, 16, 16, "C", 0, true)},
          {{24, 32, "A"}, {24, 32, "B"}, {24, 16, "C"}}},
     };
     for (const Case& c : cases) {
@@ -98,7 +105,8 @@ TEST(SortImages, AgreesWithTheLiteralPassesOnRandomCollections) {
         ASSERT_EQ(ShapesOf(fast), ShapesOf(reference)) << "round " << round;
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(fast.m_arrImages[static_cast<size_t>(i)].m_nSizeStatus, i);
-            EXPECT_EQ(FillOf(fast.m_arrImages[static_cast<size_t>(i)]), std::stoi(fast.m_arrImages[static_cast<size_t>(i)].m_strFileName));
+            EXPECT_EQ(FillOf(fast.m_arrImages[static_cast<size_t>(i)]),
+                      std::stoi(fast.m_arrImages[static_cast<size_t>(i)].m_strFileName));
         }
     }
 }
@@ -123,7 +131,8 @@ TEST(Collection, SortAndRenumberGivesKeysAndStatuses) {
     c.m_arrImages = {MakeItem(24, 64, 64, "a"), MakeItem(1, 32, 16, "b"), MakeItem(8, 48, 48, "c")};
     c.SortAndRenumber();
     ASSERT_EQ(ShapesOf(c), (std::vector<Shape>{{1, 32, "b"}, {8, 48, "c"}, {24, 64, "a"}}));
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(c.m_arrImages[i].m_nListKey, static_cast<int>(i));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(c.m_arrImages[i].m_nListKey, static_cast<int>(i));
     EXPECT_EQ(c.m_arrImages[0].m_nSizeStatus, ICON_SIZE_INVALID);
     EXPECT_EQ(c.m_arrImages[1].m_nSizeStatus, ICON_SIZE_OK);
     EXPECT_EQ(c.m_arrImages[2].m_nSizeStatus, ICON_SIZE_LARGE);
@@ -166,16 +175,50 @@ TEST(Collection, AppendedCopyKeepsEverythingButTheSizeStatus) {
     EXPECT_EQ(FillOf(snapshot), 42);
 }
 
-TEST(Duplicate, GivesTheCopyAPageIndexOfItsOwn) {
+TEST(Duplicate, GivesTheCopyAPageIndexNoItemOfItsFileHolds) {
     CImageCollection c;
     CImageCollection::AddImage(c.m_arrImages, MakeItem(24, 8, 8, "/p/one.png", 0));
     c.DuplicateImage(c.m_arrImages[0]);
     ASSERT_EQ(c.m_arrImages.size(), 2u);
-    EXPECT_EQ(c.m_arrImages[1].frame(), 3);
+    EXPECT_EQ(c.m_arrImages[1].frame(), 1);
     EXPECT_EQ(c.m_arrImages[1].m_strFileName, "/p/one.png");
     c.DuplicateImage(c.m_arrImages[0]);
-    EXPECT_EQ(c.m_arrImages[2].frame(), 4);
+    EXPECT_EQ(c.m_arrImages[2].frame(), 2);
     EXPECT_EQ(c.m_arrImages[0].frame(), 0);
+
+    // Pages 1 and 2 of a multi-page file are gone: a copy of page 0 still gets page 4.
+    CImageCollection pages;
+    pages.m_arrImages = {MakeItem(24, 8, 8, "/p/icons.ico", 0),
+                         MakeItem(24, 8, 8, "/p/icons.ico", 3),
+                         MakeItem(24, 8, 8, "/p/other.ico", 9)};
+    pages.DuplicateImage(pages.m_arrImages[0]);
+    EXPECT_EQ(pages.m_arrImages.back().frame(), 4);
+}
+
+TEST(Duplicate, AfterARemovedCopyUndoStillReachesOnlyTheEditedCopy) {
+    CImageCollection c;
+    c.m_arrImages = {MakeItem(24, 8, 8, "a", 0, false, 1)};
+    CRowSelectionState rows;
+    c.DuplicateImage(c.m_arrImages[0]);
+    c.DuplicateImage(c.m_arrImages[0]);
+    c.m_arrImages[2].mutableRow(0)[0] = 2;  // the older copy has a picture of its own
+    Rebuild(c, rows);                       // equal items keep their order
+    rows.Select(1);
+    c.RemoveItems(rows);  // the first copy goes
+    ASSERT_EQ(c.m_arrImages.size(), 2u);
+
+    c.DuplicateImage(c.m_arrImages[0]);
+    CIcoImage& fresh = c.m_arrImages.back();
+    for (const CIcoImage& other : c.m_arrImages)
+        EXPECT_TRUE(&other == &fresh || !IsSameImage(other, fresh)) << other.frame();
+    c.PushSnapshot(fresh);
+    fresh.mutableRow(0)[0] = 5;
+    ASSERT_TRUE(c.UndoLast());
+    EXPECT_EQ(FillOf(c.m_arrImages.back()), 1);
+    int older = 0;
+    for (const CIcoImage& item : c.m_arrImages)
+        older += FillOf(item) == 2;
+    EXPECT_EQ(older, 1);  // the older copy kept its picture
 }
 
 TEST(Undo, RestoresTheNewestSnapshotIntoTheFirstSameImage) {
@@ -208,7 +251,8 @@ TEST(Undo, RevertAfterEditsAndAnUndoReturnsToTheOriginal) {
     EXPECT_EQ(FillOf(item), 2);
     c.RevertImage(item);
     EXPECT_EQ(FillOf(item), 0);
-    for (const CIcoImage& s : c.m_arrUndo) EXPECT_EQ(s.m_strFileName, "b");
+    for (const CIcoImage& s : c.m_arrUndo)
+        EXPECT_EQ(s.m_strFileName, "b");
     EXPECT_EQ(c.m_arrUndo.size(), 2u);
 
     // Reverting an item without snapshots leaves it unchanged.
@@ -251,8 +295,10 @@ TEST(Remove, ARowNamingNoItemIsAnError) {
 TEST(Snapshots, ShareThePixelsUntilTheItemIsEdited) {
     CImageCollection c;
     c.m_arrImages = {MakeItem(24, 64, 64, "a")};
-    for (int i = 0; i < 100; ++i) c.PushSnapshot(c.m_arrImages[0]);
-    for (const CIcoImage& s : c.m_arrUndo) EXPECT_TRUE(s.sharesPixelsWith(c.m_arrImages[0]));
+    for (int i = 0; i < 100; ++i)
+        c.PushSnapshot(c.m_arrImages[0]);
+    for (const CIcoImage& s : c.m_arrUndo)
+        EXPECT_TRUE(s.sharesPixelsWith(c.m_arrImages[0]));
     c.m_arrImages[0].mutableRow(0)[0] = 1;
     EXPECT_FALSE(c.m_arrUndo[0].sharesPixelsWith(c.m_arrImages[0]));
     EXPECT_TRUE(c.m_arrUndo[0].sharesPixelsWith(c.m_arrUndo[99]));

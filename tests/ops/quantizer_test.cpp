@@ -313,3 +313,30 @@ TEST(QuantizerTest, AShortTableIsNeverOverrun) {
 }
 
 }  // namespace
+
+TEST(QuantizerTest, AColourCountOfZeroMeansTheFullTableOfTheDepth) {
+    for (int bpp : {1, 4, 8}) {
+        kit::Image img;
+        ASSERT_TRUE(img.create(6, 3, bpp));
+        const int colours = img.numColors();
+        for (int i = 0; i < colours; ++i)
+            img.setPaletteColor(
+                i, rgb(static_cast<uint8_t>(40 + i), static_cast<uint8_t>(200 - i / 2), 9, 0));
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < 6; ++x)
+                img.setPixelIndex(
+                    x, y, static_cast<uint8_t>((x + 2 * y + 1) % static_cast<uint32_t>(colours)));
+        std::vector<uint8_t> dib = MakeDib(img);
+        std::vector<RgbQuad> counted(256, kSentinel), full(256, kSentinel);
+        CQuantizer a(256, 8);
+        ASSERT_TRUE(a.FeedImage(dib.data(), dib.size()));
+        a.FillPalette(counted.data(), counted.size());
+        put32(dib, 32, 0);
+        CQuantizer b(256, 8);
+        ASSERT_TRUE(b.FeedImage(dib.data(), dib.size())) << bpp;
+        b.FillPalette(full.data(), full.size());
+        EXPECT_EQ(full, counted) << bpp;
+        EXPECT_EQ(b.GetLeafCount(), a.GetLeafCount()) << bpp;
+        EXPECT_GT(a.GetLeafCount(), 1u) << bpp;
+    }
+}

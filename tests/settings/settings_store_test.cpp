@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,9 +55,11 @@ TEST_F(Settings, PathFollowsXdgThenHomeThenTheWorkingDirectory) {
     EXPECT_TRUE(fs::is_directory(file_.parent_path()));
 
     ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);
-    EXPECT_EQ(GetSettingsFilePath(), (root_ / "home" / ".config" / "Velmora" / "settings.ini").string());
+    EXPECT_EQ(GetSettingsFilePath(),
+              (root_ / "home" / ".config" / "Velmora" / "settings.ini").string());
     ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(GetSettingsFilePath(), (root_ / "home" / ".config" / "Velmora" / "settings.ini").string());
+    EXPECT_EQ(GetSettingsFilePath(),
+              (root_ / "home" / ".config" / "Velmora" / "settings.ini").string());
     ::unsetenv("HOME");
     EXPECT_EQ(GetSettingsFilePath(), "settings.ini");
 }
@@ -67,10 +70,11 @@ TEST_F(Settings, EveryKeyHasItsDefaultOnFirstStart) {
         IntSetting setting;
         int value;
     };
-    for (const Case& c : {Case{kBackgroundMode, 1}, Case{kBackColor, 16777215}, Case{kDontExportInvalid, 0},
-                          Case{kToolbar, 1}, Case{kStatusBar, 1}, Case{kJpegCompression, 50}, Case{kJpegOptions, 0},
-                          Case{kZoomAlias, 0}, Case{kWindowWidth, 600}, Case{kWindowHeight, 400},
-                          Case{kImportFilter, 1}, Case{kExportFilter, 4}, Case{kExportIndividualEncoder, 3}}) {
+    for (const Case& c :
+         {Case{kBackgroundMode, 1}, Case{kBackColor, 16777215}, Case{kDontExportInvalid, 0},
+          Case{kToolbar, 1}, Case{kStatusBar, 1}, Case{kJpegCompression, 50}, Case{kJpegOptions, 0},
+          Case{kZoomAlias, 0}, Case{kWindowWidth, 600}, Case{kWindowHeight, 400},
+          Case{kImportFilter, 1}, Case{kExportFilter, 4}, Case{kExportIndividualEncoder, 3}}) {
         EXPECT_EQ(ReadSetting(c.setting), c.value) << c.setting.key;
     }
     EXPECT_EQ(ReadSetting(kImportFolder), (root_ / "home").string());
@@ -94,13 +98,50 @@ TEST_F(Settings, ValuesAreWrittenAsKeyEqualsValueLinesInSectionMain) {
     EXPECT_EQ(ReadAll(file_).find("JpGc"), std::string::npos);
 }
 
+TEST_F(Settings, AnyFileNameReadsBackExactlyAndAddsNoKey) {
+    // Every byte a Linux file name may hold, and names that look like the file's own syntax.
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c)
+        if (c != '/')
+            everyByte.push_back(static_cast<char>(c));
+    const std::vector<std::string> names{"/home/u/\njpgc=5",
+                                         "/x/a\nb",
+                                         "/x/\r\n[other]\nk=v\n",
+                                         "line end\r",
+                                         " lead",
+                                         "trail ",
+                                         "\ttabs\t",
+                                         "\"quoted\"",
+                                         "\"",
+                                         "\"\"",
+                                         "back\\n\\",
+                                         "<<<END_OF_TEXT",
+                                         "=a;b#c",
+                                         "[main]",
+                                         "\\",
+                                         "",
+                                         everyByte};
+    for (const std::string& name : names) {
+        WriteSettingString("import_folder", name);
+        WriteSettingInt("dei", 1);  // a later write keeps the value as it was stored
+        std::string back;
+        ReadSettingStringTo("import_folder", back, "default");
+        EXPECT_EQ(back, name);
+        EXPECT_EQ(ReadSettingInt("jpgc", 50), 50) << name;
+        EXPECT_EQ(ReadSettingString("k", "none"), "none") << name;
+        const std::string text = ReadAll(file_);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;  // header and two keys
+    }
+}
+
 TEST_F(Settings, AStoredIntegerIsReadAsItsLeadingNumber) {
     struct Case {
         const char* text;
         int value;
     };
-    for (const Case& c : {Case{"12abc", 12}, Case{"abc", 0}, Case{" -7", -7}, Case{"+5", 5}, Case{"", 99},
-                          Case{"99999999999", 2147483647}, Case{"-99999999999", -2147483647 - 1}}) {
+    for (const Case& c :
+         {Case{"12abc", 12}, Case{"abc", 0}, Case{" -7", -7}, Case{"+5", 5}, Case{"", 99},
+          Case{"99999999999", 2147483647}, Case{"-99999999999", -2147483647 - 1}}) {
         WriteSettingString("backgroundmode", c.text);
         EXPECT_EQ(ReadSettingInt("backgroundmode", 99), c.value) << c.text;
     }
@@ -116,7 +157,8 @@ TEST_F(Settings, LongStringsAreCutToTheReadBuffer) {
     ReadSettingStringTo("import_folder", buffer, "");
     EXPECT_EQ(buffer.size(), 1023u);
     EXPECT_EQ(ReadSetting(settings_keys::kImportFolder).size(), 1023u);
-    EXPECT_EQ(ReadAll(file_).find(longValue), ReadAll(file_).find("export_folders=") + 15);  // stored whole
+    EXPECT_EQ(ReadAll(file_).find(longValue),
+              ReadAll(file_).find("export_folders=") + 15);  // stored whole
 }
 
 TEST_F(Settings, AWriteKeepsEveryOtherKeyAndSection) {

@@ -162,11 +162,20 @@ TEST(RotateAnyAngle, GrownOrKeptCanvasWithBackgroundCorners) {
 }
 
 TEST(RotateAnyAngle, UncoveredAreaTakesTheTransparentColourOrEntry) {
-    Image colour = gradient(8, 8, false);
-    colour.setTransColor(RgbQuad{1, 2, 3, 0});
-    ASSERT_TRUE(kit::rotate2(colour, 30, 2, false));
-    EXPECT_FALSE(colour.alphaIsValid());
-    EXPECT_EQ(at(colour, 0, 0), (RgbQuad{1, 2, 3, 0}));
+    // A 24-bit image's transparent colour counts while its index is set; once removed
+    // (index -1) the colour left behind does not.
+    for (const auto& [index, corner] :
+         {std::pair{0, RgbQuad{1, 2, 3, 0}}, std::pair{-1, rgb(255, 255, 255)}}) {
+        Image colour = gradient(8, 4, false);
+        colour.setTransColor(RgbQuad{1, 2, 3, 0});
+        colour.setTransIndex(index);
+        Image turned;
+        ASSERT_TRUE(kit::rotate2(colour, turned, 90, 1, true));  // a quarter turn, size kept
+        EXPECT_EQ(at(turned, 0, 0), corner) << index;
+        ASSERT_TRUE(kit::rotate2(colour, 30, 2, false));
+        EXPECT_FALSE(colour.alphaIsValid());
+        EXPECT_EQ(at(colour, 0, 0), corner) << index;
+    }
 
     Image indexed = opstest::randomIndexed(8, 8, 4);
     indexed.setTransIndex(5);
