@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/command_table.h"
 #include "kit/codec.h"
@@ -200,24 +201,49 @@ TEST_F(Window, DroppedFilesAreImportedAndBadOnesReported) {
     ASSERT_TRUE(kit::save(picture, dir.file("one.png"), kit::IMAGE_TYPE_PNG));
     ASSERT_TRUE(kit::save(picture, dir.file("two.bmp"), kit::IMAGE_TYPE_BMP));
     {
-        FILE* f = std::fopen(dir.file("notes.txt").c_str(), "wb");
-        std::fputs("text", f);
-        std::fclose(f);
+        FILE* text = std::fopen(dir.file("notes.txt").c_str(), "wb");
+        std::fputs("text", text);
+        std::fclose(text);
+        // A PNG cut after its header: the decoder refuses it.
+        FILE* png = std::fopen(dir.file("one.png").c_str(), "rb");
+        char head[40];
+        ASSERT_EQ(std::fread(head, 1, sizeof head, png), sizeof head);
+        std::fclose(png);
+        FILE* cut = std::fopen(dir.file("cut.png").c_str(), "wb");
+        std::fwrite(head, 1, sizeof head, cut);
+        std::fclose(cut);
     }
+    std::filesystem::create_directory(dir.file("folder"));
+    const auto url = [&](const char* name) {
+        return QUrl::fromLocalFile(QString::fromStdString(dir.file(name)));
+    };
+
     CModalAnswerer answerer;
-    window->OnDropFiles({QUrl::fromLocalFile(QString::fromStdString(dir.file("one.png"))),
-                         QUrl::fromLocalFile(QString::fromStdString(dir.file("notes.txt"))),
+    window->OnDropFiles({url("one.png"), url("notes.txt"), url("folder"), url("cut.png"),
                          QUrl(QStringLiteral("https://example.invalid/remote.png")),
-                         QUrl::fromLocalFile(QString::fromStdString(dir.file("two.bmp")))});
+                         url("two.bmp")});
+    // The good files before and after the bad ones are in; each bad one was named.
     EXPECT_EQ(window->Images().m_arrImages.size(), 2u);
-    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(List().GetRowCount(), 2);
+    ASSERT_EQ(answerer.seen.size(), 3u);
     EXPECT_EQ(answerer.seen[0].caption, "Import");
     EXPECT_EQ(answerer.seen[0].text,
               "This program cannot import:\n" + dir.file("notes.txt") + "\nUnrecognized format.");
-    EXPECT_EQ(window->Images().m_arrImages.size(), 2u);
-    EXPECT_EQ(List().GetRowCount(), 2);
+    EXPECT_EQ(answerer.seen[1].text,
+              "This program cannot import:\n" + dir.file("folder") + "\nUnrecognized format.");
+    EXPECT_EQ(answerer.seen[2].caption, "Import Error");
+    EXPECT_EQ(answerer.seen[2].text.rfind(
+                  "Unable to decode image:\n" + dir.file("cut.png") + "\nReturn code:\n", 0),
+              0u);
     EXPECT_TRUE(window->centralWidget()->isEnabled());
     EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_FALSE(window->Flags().m_bBusy);
+
+    // A second drop asks whether to replace the items; No keeps them.
+    answerer.answers.push_back(QMessageBox::No);
+    window->OnDropFiles({url("one.png"), url("two.bmp")});
+    EXPECT_EQ(answerer.seen.back().text, "There are already some items in the list, remove them?");
+    EXPECT_EQ(window->Images().m_arrImages.size(), 2u);
 }
 
 TEST_F(Window, ProgressWindowsSitOnTheMainWindowByTheirSlot) {
@@ -236,4 +262,32 @@ TEST_F(Window, ProgressWindowsSitOnTheMainWindowByTheirSlot) {
     second.show();
     QApplication::processEvents();
     EXPECT_EQ(second.pos(), QPoint(x, y - first.height() / 2));
+}
+
+TEST_F(Window, TransparentPartsShowThePatternOrTheBackgroundColour) {
+    window->Preview()->setFixedSize(200, 100);
+    QApplication::processEvents();
+    CIcoImage& item = AddItem(24, 24, 24, "/nowhere/a.png", true);
+    for (uint32_t x = 0; x < 24; ++x)
+        item.setAlphaAt(x, 12, 0);  // one clear row across the middle
+    List().SelectRow(0);
+    window->Background().m_clrBackground = kit::MakeColor(10, 20, 30);
+    const QPoint clear(100, 50 - 12 + (24 - 1 - 12));  // the clear row on screen
+    const QPoint opaque(100, 50 - 12 + 2);
+
+    EXPECT_TRUE(window->RunCommand(ID_BACKGROUND_COLOR));
+    QImage shot = window->Preview()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(10, 20, 30));
+    EXPECT_EQ(shot.pixelColor(clear), QColor(10, 20, 30));
+    EXPECT_NE(shot.pixelColor(opaque), QColor(10, 20, 30));
+
+    EXPECT_TRUE(window->RunCommand(ID_BACKGROUND_PATTERN));
+    shot = window->Preview()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(192, 192, 192));
+    EXPECT_EQ(shot.pixelColor(6, 0), QColor(255, 255, 255));
+    EXPECT_EQ(shot.pixelColor(6, 6), QColor(192, 192, 192));
+    const QColor behind =
+        (clear.x() / 6 + clear.y() / 6) % 2 == 0 ? QColor(192, 192, 192) : QColor(255, 255, 255);
+    EXPECT_EQ(shot.pixelColor(clear), behind);
+    EXPECT_EQ(window->Background().m_nBackgroundMode, 0);
 }
