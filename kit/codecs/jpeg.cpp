@@ -1,7 +1,10 @@
 // The JPEG codec on libjpeg(-turbo) through the IJG interface, from and to memory.
 //
 // Decoding: colour to 24 bits, grey to 8 bits with a grey palette, CMYK and YCCK to
-// 24 bits (Adobe files store CMYK inverted), density to dpi. A file cut short fails.
+// 24 bits (Adobe files store CMYK inverted), density to dpi. Damaged data decodes as far
+// as libjpeg takes it (the rest is its grey fill) and the image keeps libjpeg's first
+// warning as its lastError() text; only data that ends before a single row is complete
+// fails.
 // Encoding: quality from the image, option bit 8 optimized Huffman tables, bit 16 a
 // progressive scan script, density from the image's dpi. Palette images are written
 // through their palette colours (a grey palette as a grey JPEG); alpha is not stored.
@@ -37,7 +40,8 @@ struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;  // the pixel data ended early (libjpeg then fills in grey)
+    char warning[JMSG_LENGTH_MAX];  // the first warning, empty when none
+    bool noRow;  // the data ended before the first scan's first row of blocks was complete
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -46,14 +50,22 @@ struct JpegError {
     std::longjmp(e->jump, 1);
 }
 
-// Warnings are ignored, except the entropy data running out before the last row, which
-// is recorded so that a cut file fails (one that only lacks its end marker does not).
+// Keeps the first warning's text, and notes when the entropy data runs out (libjpeg then
+// fills the rest in) before any row of pixels is complete. A file that merely ends early
+// (JWRN_JPEG_EOF) may still hold every pixel: that warning comes from reading ahead.
+// Trace messages are ignored.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) {
-        auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-        if (!e->truncated)
+    if (level >= 0)
+        return;
+    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+    if (e->warning[0] == '\0')
+        (*cinfo->err->format_message)(cinfo, e->warning);
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER && cinfo->is_decompressor) {
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->input_scan_number <= 1 && d->input_iMCU_row == 0 && !e->noRow) {
             (*cinfo->err->format_message)(cinfo, e->message);
-        e->truncated = true;
+            e->noRow = true;
+        }
     }
 }
 
@@ -108,12 +120,13 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     return true;
 }
 
+// Decodes every row; false when libjpeg fails or the data ends before the first row.
 bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader& h,
                 uint8_t* cmykRow, Image& out) {
     if (setjmp(err.jump))
         return false;
     jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
+    while (!err.noRow && cinfo.output_scanline < cinfo.output_height) {
         const uint32_t y = h.height - 1 - cinfo.output_scanline;
         uint8_t* dst = out.mutableRow(y);
         JSAMPROW row = h.cmyk ? cmykRow : dst;
@@ -131,9 +144,10 @@ bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader&
             }
         }
     }
-    if (err.truncated)
+    if (err.noRow)
         return false;
-    jpeg_finish_decompress(&cinfo);
+    // jpeg_finish_decompress() is left out: it only reads past the pixels, where damage
+    // must not spoil them; jpeg_destroy_decompress() frees everything.
     return true;
 }
 
@@ -156,8 +170,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
     err.mgr.emit_message = onMessage;
-    err.message[0] = '\0';
-    err.truncated = false;
+    err.message[0] = err.warning[0] = '\0';
+    err.noRow = false;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = onProgress;
     jpeg_create_decompress(&cinfo);
@@ -176,7 +190,10 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
         try {
             std::vector<uint8_t> cmykRow(h.cmyk ? static_cast<size_t>(h.width) * 4 : 0);
             ok = readPixels(cinfo, err, h, cmykRow.data(), out);
-            if (!ok)
+            if (!ok && err.noRow)
+                error = std::string("JPEG: no row of pixels before the data ends (") + err.message +
+                        ")";
+            else if (!ok)
                 error = std::string("JPEG: ") + err.message;
         } catch (const std::bad_alloc&) {
             error = "JPEG: out of memory";
@@ -192,6 +209,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
         out.setYDpi(h.yDpi);
     }
     out.setNumFrames(1);
+    if (err.warning[0] != '\0')
+        out.setLastError(std::string("JPEG: ") + err.warning);
     return true;
 }
 
@@ -300,8 +319,8 @@ bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
-    err.message[0] = '\0';
-    err.truncated = false;
+    err.message[0] = err.warning[0] = '\0';
+    err.noRow = false;
     jpeg_create_compress(&cinfo);
     MemoryDestination dest;
     bool ok = false;
