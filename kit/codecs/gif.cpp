@@ -3,6 +3,11 @@
 // palette image with a transparent index where the colours allow. The composition of the
 // last page decoded is kept per thread, so that reading the pages in order costs one
 // frame each rather than every frame before them.
+//
+// Damage is met as browsers meet it: a first frame cut short keeps the rows read (the
+// rest shows the background colour, or nothing where the frame has a transparent index)
+// and the file then has that one page; a frame with no colour table at all is drawn
+// with a grey ramp as deep as its code size.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -64,6 +69,9 @@ public:
     GifHandle& operator=(const GifHandle&) = delete;
 
     GifFileType* gif() const { return gif_; }
+    // The LZW code size of the frame whose descriptor was read last: giflib reads that
+    // byte last of all when it reads a descriptor.
+    int codeSize() const { return reader_.pos > 0 ? reader_.data[reader_.pos - 1] : 8; }
     std::string error(const std::string& what) const {
         const int code = gif_ ? gif_->Error : openError_;
         if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
@@ -284,7 +292,21 @@ struct Composition {
     uint32_t targetId = 0;
     int targetTrans = NO_TRANSPARENT_COLOR;
     int frames = 0;  // frames read so far
+    // Set when the first frame was cut short: nothing follows it, and its page carries this
+    // text as a warning.
+    std::string damage;
 };
+
+// The table for a frame without one: a grey ramp of 2^codeSize entries (at most 256).
+std::vector<GifColorType> greyRamp(int codeSize) {
+    const int n = 1 << std::clamp(codeSize, 1, 8);
+    std::vector<GifColorType> ramp(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto v = static_cast<GifByteType>(i * 255 / (n - 1));
+        ramp[static_cast<size_t>(i)] = GifColorType{v, v, v};
+    }
+    return ramp;
+}
 
 // Skips the current frame's compressed data without decoding it.
 bool skipFrameData(GifFileType* gif) {
@@ -302,7 +324,7 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
     GifFileType* gif = c.handle->gif();
     const int firstFrame = c.frames;
     uint64_t decodedPixels = 0;
-    while (c.frames <= page) {
+    while (c.frames <= page && c.damage.empty()) {
         GifRecordType record;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
             error = c.handle->error("cannot read the file");
@@ -375,9 +397,13 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             canvas.pixels.assign(static_cast<size_t>(w * h), kClear);
         }
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        std::vector<GifColorType> ramp;
+        ColorMapObject rampMap{};
         if (!map || map->ColorCount <= 0 || !map->Colors) {
-            error = "GIF: frame " + std::to_string(c.frames) + " has no colour table";
-            return false;
+            ramp = greyRamp(c.handle->codeSize());
+            rampMap.ColorCount = static_cast<int>(ramp.size());
+            rampMap.Colors = ramp.data();
+            map = &rampMap;
         }
         const uint32_t id = c.tables.idOf(*map);
 
@@ -397,12 +423,33 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
         const int trans = c.gcb.TransparentColor;
         std::vector<GifByteType> line(static_cast<size_t>(frameW));
         const std::vector<uint32_t> rows = lineOrder(static_cast<uint32_t>(frameH), desc.Interlace);
-        for (const uint32_t row : rows) {
+        for (size_t n = 0; n < rows.size(); ++n) {
+            const int64_t y = int64_t{desc.Top} + rows[n];
             if (DGifGetLine(gif, line.data(), static_cast<int>(frameW)) == GIF_ERROR) {
-                error = c.handle->error("cannot read frame " + std::to_string(c.frames));
-                return false;
+                if (c.frames > 0 || n == 0) {
+                    error = c.handle->error("cannot read frame " + std::to_string(c.frames));
+                    return false;
+                }
+                // The first frame cut short: the lines not read show the background colour
+                // (of the global table, which that index belongs to), or nothing.
+                uint32_t fill = kClear;
+                if (trans < 0) {
+                    const ColorMapObject* screen = gif->SColorMap;
+                    const bool usable = screen && screen->ColorCount > 0 && screen->Colors;
+                    fill = c.tables.idOf(usable ? *screen : *map) << 8 |
+                           static_cast<uint32_t>(gif->SBackGroundColor & 0xFF);
+                }
+                for (size_t m = n; m < rows.size(); ++m) {
+                    const int64_t missing = int64_t{desc.Top} + rows[m];
+                    if (missing >= rect.y0 && missing < rect.y1)
+                        canvas.fill(Rect{rect.x0, static_cast<uint32_t>(missing), rect.x1,
+                                         static_cast<uint32_t>(missing) + 1},
+                                    fill);
+                }
+                c.damage = c.handle->error("frame 0 holds " + std::to_string(n) + " of its " +
+                                           std::to_string(rows.size()) + " lines");
+                break;
             }
-            const int64_t y = int64_t{desc.Top} + row;
             if (y < rect.y0 || y >= rect.y1)
                 continue;
             uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
@@ -506,8 +553,12 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
     }
     if (!buildPage(c->canvas, c->tables, c->targetId, c->targetTrans, out, error))
         return false;
-    if (last.frameCount < 0)
+    if (!c->damage.empty()) {
+        last.frameCount = 1;
+        out.setLastError(c->damage);
+    } else if (last.frameCount < 0) {
         last.frameCount = countFrames(last.bytes.data(), last.bytes.size());
+    }
     out.setNumFrames(std::max(last.frameCount, page + 1));
     last.composition = std::move(c);
     return true;
