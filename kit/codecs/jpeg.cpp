@@ -35,6 +35,11 @@ constexpr uint32_t kOptimize = 8;
 constexpr uint32_t kProgressive = 16;
 // A progressive file with more scans than this is refused rather than decoded for ages.
 constexpr int kMaxScans = 1000;
+// Most memory libjpeg may take for one decode. A progressive file keeps two bytes per
+// sample of every component until its last scan: 384 MB for the largest image the kit
+// takes with 4:2:0 chroma, so that only giant full-chroma progressive files (or a few
+// bytes claiming to be one) are refused.
+constexpr long kMaxDecoderMemory = 512L << 20;
 
 struct JpegError {
     jpeg_error_mgr mgr;
@@ -62,9 +67,11 @@ void onMessage(j_common_ptr cinfo, int level) {
         (*cinfo->err->format_message)(cinfo, e->warning);
     if (cinfo->err->msg_code == JWRN_HIT_MARKER && cinfo->is_decompressor) {
         const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-        if (d->input_scan_number <= 1 && d->input_iMCU_row == 0 && !e->noRow) {
+        if (d->input_scan_number <= 1 && d->input_iMCU_row == 0) {
+            // Nothing to show: stop rather than decode the (maybe huge) rest as grey.
             (*cinfo->err->format_message)(cinfo, e->message);
             e->noRow = true;
+            std::longjmp(e->jump, 1);
         }
     }
 }
@@ -126,7 +133,7 @@ bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader&
     if (setjmp(err.jump))
         return false;
     jpeg_start_decompress(&cinfo);
-    while (!err.noRow && cinfo.output_scanline < cinfo.output_height) {
+    while (cinfo.output_scanline < cinfo.output_height) {
         const uint32_t y = h.height - 1 - cinfo.output_scanline;
         uint8_t* dst = out.mutableRow(y);
         JSAMPROW row = h.cmyk ? cmykRow : dst;
@@ -144,8 +151,6 @@ bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader&
             }
         }
     }
-    if (err.noRow)
-        return false;
     // jpeg_finish_decompress() is left out: it only reads past the pixels, where damage
     // must not spoil them; jpeg_destroy_decompress() frees everything.
     return true;
@@ -176,6 +181,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     progress.progress_monitor = onProgress;
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
 
     bool ok = false;
     JpegHeader h;
@@ -193,6 +199,9 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
             if (!ok && err.noRow)
                 error = std::string("JPEG: no row of pixels before the data ends (") + err.message +
                         ")";
+            else if (!ok && err.mgr.msg_code == JERR_NO_BACKING_STORE)
+                error = "JPEG: decoding needs more than " +
+                        std::to_string(kMaxDecoderMemory >> 20) + " MB";
             else if (!ok)
                 error = std::string("JPEG: ") + err.message;
         } catch (const std::bad_alloc&) {

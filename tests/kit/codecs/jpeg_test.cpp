@@ -160,6 +160,18 @@ TEST(JpegDecode, DamagedFilesDecodeAsImageMagickReadsThemWithTheWarningKept) {
         EXPECT_EQ(MaxDifference(img, sound) == 0, c.sameAsSound);
         ExpectMagickSees(file, img, 0);
     }
+
+    // The progressive file's few bytes claiming 9600x9600 full-chroma pixels, whose scans
+    // would need 550 MB of coefficients: refused, not decoded as grey.
+    std::vector<uint8_t> bomb = progressive;
+    const size_t sof = FindMarker(bomb, 0xC2);
+    ASSERT_NE(sof, std::string::npos);
+    ASSERT_EQ(bomb[sof + 11], 0x11) << "fixture: full-chroma luma sampling";
+    bomb[sof + 5] = bomb[sof + 7] = 0x25;  // 0x2580 = 9600
+    bomb[sof + 6] = bomb[sof + 8] = 0x80;
+    Image refused;
+    EXPECT_FALSE(decode(refused, bomb.data(), bomb.size(), IMAGE_TYPE_JPG));
+    EXPECT_NE(refused.lastError().find("MB"), std::string::npos) << refused.lastError();
 }
 
 TEST(JpegEncode, QualityOptionBitsAndDensity) {
