@@ -91,6 +91,7 @@ struct JpegHeader {
     uint32_t width = 0;
     uint32_t height = 0;
     int components = 0;
+    int bpp = 24;  // 8 for grey
     bool cmyk = false;
     bool adobeInverted = false;
     int xDpi = 0;
@@ -108,6 +109,7 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     switch (cinfo.jpeg_color_space) {
         case JCS_GRAYSCALE:
             cinfo.out_color_space = JCS_GRAYSCALE;
+            h.bpp = 8;
             break;
         case JCS_CMYK:
         case JCS_YCCK:
@@ -127,12 +129,20 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     return true;
 }
 
+// Starts decompressing: libjpeg sets up its buffers, and reads a file of several scans
+// whole. False when libjpeg fails or the data ends before the first row.
+bool startPixels(jpeg_decompress_struct& cinfo, JpegError& err) {
+    if (setjmp(err.jump))
+        return false;
+    jpeg_start_decompress(&cinfo);
+    return true;
+}
+
 // Decodes every row; false when libjpeg fails or the data ends before the first row.
 bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader& h,
                 uint8_t* cmykRow, Image& out) {
     if (setjmp(err.jump))
         return false;
-    jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
         const uint32_t y = h.height - 1 - cinfo.output_scanline;
         uint8_t* dst = out.mutableRow(y);
@@ -183,27 +193,38 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     cinfo.progress = &progress;
     cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
 
+    // Why libjpeg stopped.
+    auto libraryError = [&err]() {
+        if (err.noRow)
+            return std::string("JPEG: no row of pixels before the data ends (") + err.message + ")";
+        if (err.mgr.msg_code == JERR_NO_BACKING_STORE)
+            return "JPEG: decoding needs more than " + std::to_string(kMaxDecoderMemory >> 20) +
+                   " MB";
+        return std::string("JPEG: ") + err.message;
+    };
     bool ok = false;
     JpegHeader h;
+    Image probe;
     if (!readHeader(cinfo, err, data, size, h)) {
         error = std::string("JPEG: ") + err.message;
     } else if (cinfo.num_components != 1 && cinfo.num_components != 3 &&
                cinfo.num_components != 4) {
         error = "JPEG: unsupported number of colour components";
-    } else if (!out.create(h.width, h.height, cinfo.out_color_space == JCS_GRAYSCALE ? 8 : 24)) {
+    } else if (h.width > kMaxDimension || h.height > kMaxDimension ||
+               uint64_t{h.width} * h.height > kMaxPixelCount) {
+        probe.create(h.width, h.height, h.bpp);  // fails, naming the limit
+        error = "JPEG: " + probe.lastError();
+    } else if (!startPixels(cinfo, err)) {
+        // Before the image is made, so that a refused file costs no pixel buffer.
+        error = libraryError();
+    } else if (!out.create(h.width, h.height, h.bpp)) {
         error = "JPEG: " + out.lastError();
     } else {
         try {
             std::vector<uint8_t> cmykRow(h.cmyk ? static_cast<size_t>(h.width) * 4 : 0);
             ok = readPixels(cinfo, err, h, cmykRow.data(), out);
-            if (!ok && err.noRow)
-                error = std::string("JPEG: no row of pixels before the data ends (") + err.message +
-                        ")";
-            else if (!ok && err.mgr.msg_code == JERR_NO_BACKING_STORE)
-                error = "JPEG: decoding needs more than " +
-                        std::to_string(kMaxDecoderMemory >> 20) + " MB";
-            else if (!ok)
-                error = std::string("JPEG: ") + err.message;
+            if (!ok)
+                error = libraryError();
         } catch (const std::bad_alloc&) {
             error = "JPEG: out of memory";
         }
