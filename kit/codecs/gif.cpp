@@ -380,7 +380,7 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             return false;
         }
         Canvas& canvas = c.canvas;
-        if (canvas.pixels.empty()) {
+        if (canvas.width == 0) {
             // A screen of no size takes the first frame's extent.
             uint64_t w = gif->SWidth > 0 ? static_cast<uint64_t>(gif->SWidth) : 0;
             uint64_t h = gif->SHeight > 0 ? static_cast<uint64_t>(gif->SHeight) : 0;
@@ -394,7 +394,6 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             }
             canvas.width = static_cast<uint32_t>(w);
             canvas.height = static_cast<uint32_t>(h);
-            canvas.pixels.assign(static_cast<size_t>(w * h), kClear);
         }
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         std::vector<GifColorType> ramp;
@@ -450,6 +449,10 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
                                            std::to_string(rows.size()) + " lines");
                 break;
             }
+            // The screen is made once the first line is read: a few bytes claiming a huge
+            // screen cost nothing.
+            if (canvas.pixels.empty())
+                canvas.pixels.assign(size_t{canvas.width} * canvas.height, kClear);
             if (y < rect.y0 || y >= rect.y1)
                 continue;
             uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
