@@ -6,8 +6,8 @@
 //
 // Damage is met as browsers meet it: a first frame cut short keeps the rows read (the
 // rest shows the background colour, or nothing where the frame has a transparent index)
-// and the file then has that one page; a frame with no colour table at all is drawn
-// with a grey ramp as deep as its code size.
+// when they are at least a sixteenth of it, and the file then has that one page; a frame
+// with no colour table at all is drawn with a grey ramp as deep as its code size.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -34,6 +34,10 @@ constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 31;
 
 // Frames counted at most; any beyond are not offered as pages.
 constexpr int kMaxFrames = 65536;
+
+// A first frame cut short is shown when it holds at least this share of its lines: a few
+// lines of a huge frame are a header that lies, not a picture with a damaged end.
+constexpr size_t kMinLineShare = 16;
 
 bool sniffGif(const uint8_t* d, size_t n) {
     return n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0);
@@ -318,6 +322,80 @@ bool skipFrameData(GifFileType* gif) {
     return ok;
 }
 
+// Reads the current frame's lines and draws them onto the screen with the colour table
+// id. A first frame cut short after at least a sixteenth of its lines keeps them (the
+// rest shows the background colour, or nothing) and records the damage. The screen is
+// made only once that much of the first frame is read, so that a few bytes claiming a
+// huge picture cost no screen.
+bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const ColorMapObject& map,
+               const Rect& rect, std::string& error) {
+    GifFileType* gif = c.handle->gif();
+    Canvas& canvas = c.canvas;
+    const int trans = c.gcb.TransparentColor;
+    const auto width = static_cast<size_t>(desc.Width);
+    const std::vector<uint32_t> rows =
+        lineOrder(static_cast<uint32_t>(desc.Height), desc.Interlace);
+    auto draw = [&](size_t n, const GifByteType* line) {
+        const int64_t y = int64_t{desc.Top} + rows[n];
+        if (y < rect.y0 || y >= rect.y1)
+            return;
+        uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
+        for (uint32_t x = rect.x0; x < rect.x1; ++x) {
+            const GifByteType index = line[static_cast<size_t>(int64_t{x} - desc.Left)];
+            if (index != trans)
+                dst[x] = id << 8 | index;
+        }
+    };
+    // Lines read before the screen exists (the first frame only).
+    const size_t enough = (rows.size() + kMinLineShare - 1) / kMinLineShare;
+    std::vector<GifByteType> held;
+    std::vector<GifByteType> line(width);
+    for (size_t n = 0; n < rows.size(); ++n) {
+        if (DGifGetLine(gif, line.data(), static_cast<int>(width)) == GIF_ERROR) {
+            if (c.frames > 0 || n == 0) {
+                error = c.handle->error("cannot read frame " + std::to_string(c.frames));
+                return false;
+            }
+            const std::string lines =
+                std::to_string(n) + " of its " + std::to_string(rows.size()) + " lines";
+            if (n < enough) {
+                error = c.handle->error("frame 0 holds only " + lines);
+                return false;
+            }
+            // The lines not read show the background colour (of the global table, which
+            // that index belongs to), or nothing.
+            uint32_t fill = kClear;
+            if (trans < 0) {
+                const ColorMapObject* screen = gif->SColorMap;
+                const bool usable = screen && screen->ColorCount > 0 && screen->Colors;
+                fill = c.tables.idOf(usable ? *screen : map) << 8 |
+                       static_cast<uint32_t>(gif->SBackGroundColor & 0xFF);
+            }
+            for (size_t m = n; m < rows.size(); ++m) {
+                const int64_t y = int64_t{desc.Top} + rows[m];
+                if (y >= rect.y0 && y < rect.y1)
+                    canvas.fill(Rect{rect.x0, static_cast<uint32_t>(y), rect.x1,
+                                     static_cast<uint32_t>(y) + 1},
+                                fill);
+            }
+            c.damage = c.handle->error("frame 0 holds " + lines);
+            return true;
+        }
+        if (!canvas.pixels.empty()) {
+            draw(n, line.data());
+            continue;
+        }
+        held.insert(held.end(), line.begin(), line.end());
+        if (n + 1 < enough)
+            continue;
+        canvas.pixels.assign(size_t{canvas.width} * canvas.height, kClear);
+        for (size_t k = 0; k <= n; ++k)
+            draw(k, &held[k * width]);
+        held = {};
+    }
+    return true;
+}
+
 // Reads frames until the one numbered page is drawn or the file ends (c.frames tells which).
 // Pixels decoded here count against kMaxDecodedPixels; any failure leaves c unusable.
 bool composeUpTo(Composition& c, int page, std::string& error) {
@@ -420,48 +498,8 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             c.saved = canvas.save(rect);
 
         const int trans = c.gcb.TransparentColor;
-        std::vector<GifByteType> line(static_cast<size_t>(frameW));
-        const std::vector<uint32_t> rows = lineOrder(static_cast<uint32_t>(frameH), desc.Interlace);
-        for (size_t n = 0; n < rows.size(); ++n) {
-            const int64_t y = int64_t{desc.Top} + rows[n];
-            if (DGifGetLine(gif, line.data(), static_cast<int>(frameW)) == GIF_ERROR) {
-                if (c.frames > 0 || n == 0) {
-                    error = c.handle->error("cannot read frame " + std::to_string(c.frames));
-                    return false;
-                }
-                // The first frame cut short: the lines not read show the background colour
-                // (of the global table, which that index belongs to), or nothing.
-                uint32_t fill = kClear;
-                if (trans < 0) {
-                    const ColorMapObject* screen = gif->SColorMap;
-                    const bool usable = screen && screen->ColorCount > 0 && screen->Colors;
-                    fill = c.tables.idOf(usable ? *screen : *map) << 8 |
-                           static_cast<uint32_t>(gif->SBackGroundColor & 0xFF);
-                }
-                for (size_t m = n; m < rows.size(); ++m) {
-                    const int64_t missing = int64_t{desc.Top} + rows[m];
-                    if (missing >= rect.y0 && missing < rect.y1)
-                        canvas.fill(Rect{rect.x0, static_cast<uint32_t>(missing), rect.x1,
-                                         static_cast<uint32_t>(missing) + 1},
-                                    fill);
-                }
-                c.damage = c.handle->error("frame 0 holds " + std::to_string(n) + " of its " +
-                                           std::to_string(rows.size()) + " lines");
-                break;
-            }
-            // The screen is made once the first line is read: a few bytes claiming a huge
-            // screen cost nothing.
-            if (canvas.pixels.empty())
-                canvas.pixels.assign(size_t{canvas.width} * canvas.height, kClear);
-            if (y < rect.y0 || y >= rect.y1)
-                continue;
-            uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
-            for (uint32_t x = rect.x0; x < rect.x1; ++x) {
-                const GifByteType index = line[static_cast<size_t>(int64_t{x} - desc.Left)];
-                if (index != trans)
-                    dst[x] = id << 8 | index;
-            }
-        }
+        if (!drawFrame(c, desc, id, *map, rect, error))
+            return false;
         c.prevDisposal = c.gcb.DisposalMode;
         c.prevRect = rect;
         c.targetId = id;

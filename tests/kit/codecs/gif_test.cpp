@@ -317,6 +317,14 @@ TEST(GifRead, BadInputFailsWithAnError) {
     ASSERT_EQ(huge[descriptor], 0x2C);
     for (const size_t at : {descriptor + 5, descriptor + 7})
         huge[at] = 0x20, huge[at + 1] = 0x4E;
+    // A sound 40x10 picture whose screen and frame claim 400 lines: ten are not enough.
+    Frame band = Filled(0, 0, 40, 10, 0);
+    for (size_t i = 0; i < band.indexes.size(); ++i)
+        band.indexes[i] = static_cast<uint8_t>(i % 3 == 0);
+    std::vector<uint8_t> tall = MakeGif(40, 10, {kRed, kBlue}, {band});
+    ASSERT_EQ(tall[descriptor], 0x2C);
+    for (const size_t at : {size_t{8}, descriptor + 7})
+        tall[at] = 400 & 0xFF, tall[at + 1] = 400 >> 8;
 
     struct Case {
         const char* label;
@@ -334,6 +342,7 @@ TEST(GifRead, BadInputFailsWithAnError) {
         {"screen too large", MakeGif(65535, 65535, {kRed, kBlue}, {Filled(0, 0, 2, 2, 0)}),
          "too large"},
         {"frame too large", huge, "too large"},
+        {"fewer than a sixteenth of the lines", tall, "holds only 10 of its 400 lines"},
     };
     for (const Case& c : cases) {
         Image bad;
