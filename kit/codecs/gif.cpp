@@ -346,7 +346,8 @@ bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const Colo
                 dst[x] = id << 8 | index;
         }
     };
-    // Lines read before the screen exists (the first frame only).
+    // Until the screen exists (the first frame), lines are held aside here; it is made
+    // once `enough` of them are read.
     const size_t enough = (rows.size() + kMinLineShare - 1) / kMinLineShare;
     std::vector<GifByteType> held;
     std::vector<GifByteType> line(width);
