@@ -2,10 +2,14 @@
 # Builds the fuzz preset, makes a seed corpus from the files the codec tests write,
 # and runs each decoder's fuzzer for SECONDS (default 120). Findings land in
 # build/fuzz/findings/<format>/.
+#   fuzz/run.sh [SECONDS] ["jpg gif ..." (default: every format)] [libFuzzer options...]
+# Memory is limited to 1 GiB (resident and per allocation) and one input to 5 s; options
+# given after the formats come later on the command line and so win.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}
 only=${2:-}
+extra=("${@:3}")
 scripts/install-deps.sh fuzz
 cmake --preset asan >/dev/null && cmake --build --preset asan --target codec_tests
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz
@@ -19,7 +23,7 @@ declare -A ext_of=([bmp]="bmp" [gif]="gif" [jpg]="jpg jpeg" [png]="png" [ico]="i
                    [tga]="tga" [pcx]="pcx" [wbmp]="wbmp" [wmf]="wmf emf" [jp2]="jp2 j2k" [jpc]="jpc j2c"
                    [pgx]="pgx" [pnm]="pnm pgm ppm pbm pam" [ras]="ras" [mng]="mng jng")
 for name in "${!ext_of[@]}"; do
-  [ -n "$only" ] && [ "$only" != "$name" ] && continue
+  [ -n "$only" ] && [[ " $only " != *" $name "* ]] && continue
   corpus=build/fuzz/corpus/$name findings=build/fuzz/findings/$name
   mkdir -p "$corpus" "$findings"
   for e in ${ext_of[$name]}; do
@@ -27,5 +31,6 @@ for name in "${!ext_of[@]}"; do
   done
   echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"
   build/fuzz/fuzz/fuzz_$name "$corpus" -artifact_prefix="$findings/" -max_total_time="$seconds" \
-    -rss_limit_mb=4096 -timeout=10 -print_final_stats=1 2>&1 | grep -E 'stat::|ERROR|SUMMARY|Done' || true
+    -rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=5 -print_final_stats=1 "${extra[@]}" 2>&1 |
+    grep -E 'stat::|ERROR|SUMMARY|Done' || true
 done

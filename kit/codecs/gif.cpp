@@ -3,6 +3,11 @@
 // palette image with a transparent index where the colours allow. The composition of the
 // last page decoded is kept per thread, so that reading the pages in order costs one
 // frame each rather than every frame before them.
+//
+// Damage is met as browsers meet it: a first frame cut short keeps the rows read (the
+// rest shows the background colour, or nothing where the frame has a transparent index)
+// when they are at least a sixteenth of it, and the file then has that one page; a frame
+// with no colour table at all is drawn with a grey ramp as deep as its code size.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -29,6 +34,10 @@ constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 31;
 
 // Frames counted at most; any beyond are not offered as pages.
 constexpr int kMaxFrames = 65536;
+
+// A first frame cut short is shown when it holds at least this share of its lines: a few
+// lines of a huge frame are a header that lies, not a picture with a damaged end.
+constexpr size_t kMinLineShare = 16;
 
 bool sniffGif(const uint8_t* d, size_t n) {
     return n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0);
@@ -64,6 +73,9 @@ public:
     GifHandle& operator=(const GifHandle&) = delete;
 
     GifFileType* gif() const { return gif_; }
+    // The LZW code size of the frame whose descriptor was read last: giflib reads that
+    // byte last of all when it reads a descriptor.
+    int codeSize() const { return reader_.pos > 0 ? reader_.data[reader_.pos - 1] : 8; }
     std::string error(const std::string& what) const {
         const int code = gif_ ? gif_->Error : openError_;
         if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
@@ -284,7 +296,21 @@ struct Composition {
     uint32_t targetId = 0;
     int targetTrans = NO_TRANSPARENT_COLOR;
     int frames = 0;  // frames read so far
+    // Set when the first frame was cut short: nothing follows it, and its page carries this
+    // text as a warning.
+    std::string damage;
 };
+
+// The table for a frame without one: a grey ramp of 2^codeSize entries (at most 256).
+std::vector<GifColorType> greyRamp(int codeSize) {
+    const int n = 1 << std::clamp(codeSize, 1, 8);
+    std::vector<GifColorType> ramp(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto v = static_cast<GifByteType>(i * 255 / (n - 1));
+        ramp[static_cast<size_t>(i)] = GifColorType{v, v, v};
+    }
+    return ramp;
+}
 
 // Skips the current frame's compressed data without decoding it.
 bool skipFrameData(GifFileType* gif) {
@@ -296,13 +322,88 @@ bool skipFrameData(GifFileType* gif) {
     return ok;
 }
 
+// Reads the current frame's lines and draws them onto the screen with the colour table
+// id. A first frame cut short after at least a sixteenth of its lines keeps them (the
+// rest shows the background colour, or nothing) and records the damage. The screen is
+// made only once that much of the first frame is read, so that a few bytes claiming a
+// huge picture cost no screen.
+bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const ColorMapObject& map,
+               const Rect& rect, std::string& error) {
+    GifFileType* gif = c.handle->gif();
+    Canvas& canvas = c.canvas;
+    const int trans = c.gcb.TransparentColor;
+    const auto width = static_cast<size_t>(desc.Width);
+    const std::vector<uint32_t> rows =
+        lineOrder(static_cast<uint32_t>(desc.Height), desc.Interlace);
+    auto draw = [&](size_t n, const GifByteType* line) {
+        const int64_t y = int64_t{desc.Top} + rows[n];
+        if (y < rect.y0 || y >= rect.y1)
+            return;
+        uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
+        for (uint32_t x = rect.x0; x < rect.x1; ++x) {
+            const GifByteType index = line[static_cast<size_t>(int64_t{x} - desc.Left)];
+            if (index != trans)
+                dst[x] = id << 8 | index;
+        }
+    };
+    // Until the screen exists (the first frame), lines are held aside here; it is made
+    // once `enough` of them are read.
+    const size_t enough = (rows.size() + kMinLineShare - 1) / kMinLineShare;
+    std::vector<GifByteType> held;
+    std::vector<GifByteType> line(width);
+    for (size_t n = 0; n < rows.size(); ++n) {
+        if (DGifGetLine(gif, line.data(), static_cast<int>(width)) == GIF_ERROR) {
+            if (c.frames > 0 || n == 0) {
+                error = c.handle->error("cannot read frame " + std::to_string(c.frames));
+                return false;
+            }
+            const std::string lines =
+                std::to_string(n) + " of its " + std::to_string(rows.size()) + " lines";
+            if (n < enough) {
+                error = c.handle->error("frame 0 holds only " + lines);
+                return false;
+            }
+            // The lines not read show the background colour (of the global table, which
+            // that index belongs to), or nothing.
+            uint32_t fill = kClear;
+            if (trans < 0) {
+                const ColorMapObject* screen = gif->SColorMap;
+                const bool usable = screen && screen->ColorCount > 0 && screen->Colors;
+                fill = c.tables.idOf(usable ? *screen : map) << 8 |
+                       static_cast<uint32_t>(gif->SBackGroundColor & 0xFF);
+            }
+            for (size_t m = n; m < rows.size(); ++m) {
+                const int64_t y = int64_t{desc.Top} + rows[m];
+                if (y >= rect.y0 && y < rect.y1)
+                    canvas.fill(Rect{rect.x0, static_cast<uint32_t>(y), rect.x1,
+                                     static_cast<uint32_t>(y) + 1},
+                                fill);
+            }
+            c.damage = c.handle->error("frame 0 holds " + lines);
+            return true;
+        }
+        if (!canvas.pixels.empty()) {
+            draw(n, line.data());
+            continue;
+        }
+        held.insert(held.end(), line.begin(), line.end());
+        if (n + 1 < enough)
+            continue;
+        canvas.pixels.assign(size_t{canvas.width} * canvas.height, kClear);
+        for (size_t k = 0; k <= n; ++k)
+            draw(k, &held[k * width]);
+        held = {};
+    }
+    return true;
+}
+
 // Reads frames until the one numbered page is drawn or the file ends (c.frames tells which).
 // Pixels decoded here count against kMaxDecodedPixels; any failure leaves c unusable.
 bool composeUpTo(Composition& c, int page, std::string& error) {
     GifFileType* gif = c.handle->gif();
     const int firstFrame = c.frames;
     uint64_t decodedPixels = 0;
-    while (c.frames <= page) {
+    while (c.frames <= page && c.damage.empty()) {
         GifRecordType record;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
             error = c.handle->error("cannot read the file");
@@ -358,7 +459,7 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             return false;
         }
         Canvas& canvas = c.canvas;
-        if (canvas.pixels.empty()) {
+        if (canvas.width == 0) {
             // A screen of no size takes the first frame's extent.
             uint64_t w = gif->SWidth > 0 ? static_cast<uint64_t>(gif->SWidth) : 0;
             uint64_t h = gif->SHeight > 0 ? static_cast<uint64_t>(gif->SHeight) : 0;
@@ -372,12 +473,15 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             }
             canvas.width = static_cast<uint32_t>(w);
             canvas.height = static_cast<uint32_t>(h);
-            canvas.pixels.assign(static_cast<size_t>(w * h), kClear);
         }
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        std::vector<GifColorType> ramp;
+        ColorMapObject rampMap{};
         if (!map || map->ColorCount <= 0 || !map->Colors) {
-            error = "GIF: frame " + std::to_string(c.frames) + " has no colour table";
-            return false;
+            ramp = greyRamp(c.handle->codeSize());
+            rampMap.ColorCount = static_cast<int>(ramp.size());
+            rampMap.Colors = ramp.data();
+            map = &rampMap;
         }
         const uint32_t id = c.tables.idOf(*map);
 
@@ -395,23 +499,8 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             c.saved = canvas.save(rect);
 
         const int trans = c.gcb.TransparentColor;
-        std::vector<GifByteType> line(static_cast<size_t>(frameW));
-        const std::vector<uint32_t> rows = lineOrder(static_cast<uint32_t>(frameH), desc.Interlace);
-        for (const uint32_t row : rows) {
-            if (DGifGetLine(gif, line.data(), static_cast<int>(frameW)) == GIF_ERROR) {
-                error = c.handle->error("cannot read frame " + std::to_string(c.frames));
-                return false;
-            }
-            const int64_t y = int64_t{desc.Top} + row;
-            if (y < rect.y0 || y >= rect.y1)
-                continue;
-            uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
-            for (uint32_t x = rect.x0; x < rect.x1; ++x) {
-                const GifByteType index = line[static_cast<size_t>(int64_t{x} - desc.Left)];
-                if (index != trans)
-                    dst[x] = id << 8 | index;
-            }
-        }
+        if (!drawFrame(c, desc, id, *map, rect, error))
+            return false;
         c.prevDisposal = c.gcb.DisposalMode;
         c.prevRect = rect;
         c.targetId = id;
@@ -506,8 +595,12 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
     }
     if (!buildPage(c->canvas, c->tables, c->targetId, c->targetTrans, out, error))
         return false;
-    if (last.frameCount < 0)
+    if (!c->damage.empty()) {
+        last.frameCount = 1;
+        out.setLastError(c->damage);
+    } else if (last.frameCount < 0) {
         last.frameCount = countFrames(last.bytes.data(), last.bytes.size());
+    }
     out.setNumFrames(std::max(last.frameCount, page + 1));
     last.composition = std::move(c);
     return true;

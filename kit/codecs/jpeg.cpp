@@ -1,7 +1,10 @@
 // The JPEG codec on libjpeg(-turbo) through the IJG interface, from and to memory.
 //
 // Decoding: colour to 24 bits, grey to 8 bits with a grey palette, CMYK and YCCK to
-// 24 bits (Adobe files store CMYK inverted), density to dpi. A file cut short fails.
+// 24 bits (Adobe files store CMYK inverted), density to dpi. Damaged data decodes as far
+// as libjpeg takes it (the rest is its grey fill) and the image keeps libjpeg's first
+// warning as its lastError() text; only data that ends before a single row is complete
+// fails.
 // Encoding: quality from the image, option bit 8 optimized Huffman tables, bit 16 a
 // progressive scan script, density from the image's dpi. Palette images are written
 // through their palette colours (a grey palette as a grey JPEG); alpha is not stored.
@@ -32,12 +35,18 @@ constexpr uint32_t kOptimize = 8;
 constexpr uint32_t kProgressive = 16;
 // A progressive file with more scans than this is refused rather than decoded for ages.
 constexpr int kMaxScans = 1000;
+// Most memory libjpeg may take for one decode. A progressive file keeps two bytes per
+// sample of every component until its last scan: 384 MB for the largest image the kit
+// takes with 4:2:0 chroma, so that only giant full-chroma progressive files (or a few
+// bytes claiming to be one) are refused.
+constexpr long kMaxDecoderMemory = 512L << 20;
 
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;  // the pixel data ended early (libjpeg then fills in grey)
+    char warning[JMSG_LENGTH_MAX];  // the first warning, empty when none
+    bool noRow;  // the data ended before the first scan's first row of blocks was complete
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -46,14 +55,24 @@ struct JpegError {
     std::longjmp(e->jump, 1);
 }
 
-// Warnings are ignored, except the entropy data running out before the last row, which
-// is recorded so that a cut file fails (one that only lacks its end marker does not).
+// Keeps the first warning's text, and notes when the entropy data runs out (libjpeg then
+// fills the rest in) before any row of pixels is complete. A file that merely ends early
+// (JWRN_JPEG_EOF) may still hold every pixel: that warning comes from reading ahead.
+// Trace messages are ignored.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) {
-        auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-        if (!e->truncated)
+    if (level >= 0)
+        return;
+    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+    if (e->warning[0] == '\0')
+        (*cinfo->err->format_message)(cinfo, e->warning);
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER && cinfo->is_decompressor) {
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->input_scan_number <= 1 && d->input_iMCU_row == 0) {
+            // Nothing to show: stop rather than decode the (maybe huge) rest as grey.
             (*cinfo->err->format_message)(cinfo, e->message);
-        e->truncated = true;
+            e->noRow = true;
+            std::longjmp(e->jump, 1);
+        }
     }
 }
 
@@ -72,6 +91,7 @@ struct JpegHeader {
     uint32_t width = 0;
     uint32_t height = 0;
     int components = 0;
+    int bpp = 24;  // 8 for grey
     bool cmyk = false;
     bool adobeInverted = false;
     int xDpi = 0;
@@ -89,6 +109,7 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     switch (cinfo.jpeg_color_space) {
         case JCS_GRAYSCALE:
             cinfo.out_color_space = JCS_GRAYSCALE;
+            h.bpp = 8;
             break;
         case JCS_CMYK:
         case JCS_YCCK:
@@ -108,11 +129,20 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     return true;
 }
 
+// Starts decompressing: libjpeg sets up its buffers, and reads a file of several scans
+// whole. False when libjpeg fails or the data ends before the first row.
+bool startPixels(jpeg_decompress_struct& cinfo, JpegError& err) {
+    if (setjmp(err.jump))
+        return false;
+    jpeg_start_decompress(&cinfo);
+    return true;
+}
+
+// Decodes every row; false when libjpeg fails or the data ends before the first row.
 bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader& h,
                 uint8_t* cmykRow, Image& out) {
     if (setjmp(err.jump))
         return false;
-    jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
         const uint32_t y = h.height - 1 - cinfo.output_scanline;
         uint8_t* dst = out.mutableRow(y);
@@ -131,9 +161,8 @@ bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader&
             }
         }
     }
-    if (err.truncated)
-        return false;
-    jpeg_finish_decompress(&cinfo);
+    // jpeg_finish_decompress() is left out: it only reads past the pixels, where damage
+    // must not spoil them; jpeg_destroy_decompress() frees everything.
     return true;
 }
 
@@ -156,28 +185,46 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
     err.mgr.emit_message = onMessage;
-    err.message[0] = '\0';
-    err.truncated = false;
+    err.message[0] = err.warning[0] = '\0';
+    err.noRow = false;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = onProgress;
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
 
+    // Why libjpeg stopped.
+    auto libraryError = [&err]() {
+        if (err.noRow)
+            return std::string("JPEG: no row of pixels before the data ends (") + err.message + ")";
+        if (err.mgr.msg_code == JERR_NO_BACKING_STORE)
+            return "JPEG: decoding needs more than " + std::to_string(kMaxDecoderMemory >> 20) +
+                   " MB";
+        return std::string("JPEG: ") + err.message;
+    };
     bool ok = false;
     JpegHeader h;
+    Image probe;
     if (!readHeader(cinfo, err, data, size, h)) {
         error = std::string("JPEG: ") + err.message;
     } else if (cinfo.num_components != 1 && cinfo.num_components != 3 &&
                cinfo.num_components != 4) {
         error = "JPEG: unsupported number of colour components";
-    } else if (!out.create(h.width, h.height, cinfo.out_color_space == JCS_GRAYSCALE ? 8 : 24)) {
+    } else if (h.width > kMaxDimension || h.height > kMaxDimension ||
+               uint64_t{h.width} * h.height > kMaxPixelCount) {
+        probe.create(h.width, h.height, h.bpp);  // fails, naming the limit
+        error = "JPEG: " + probe.lastError();
+    } else if (!startPixels(cinfo, err)) {
+        // Before the image is made, so that a refused file costs no pixel buffer.
+        error = libraryError();
+    } else if (!out.create(h.width, h.height, h.bpp)) {
         error = "JPEG: " + out.lastError();
     } else {
         try {
             std::vector<uint8_t> cmykRow(h.cmyk ? static_cast<size_t>(h.width) * 4 : 0);
             ok = readPixels(cinfo, err, h, cmykRow.data(), out);
             if (!ok)
-                error = std::string("JPEG: ") + err.message;
+                error = libraryError();
         } catch (const std::bad_alloc&) {
             error = "JPEG: out of memory";
         }
@@ -192,6 +239,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
         out.setYDpi(h.yDpi);
     }
     out.setNumFrames(1);
+    if (err.warning[0] != '\0')
+        out.setLastError(std::string("JPEG: ") + err.warning);
     return true;
 }
 
@@ -300,8 +349,8 @@ bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
-    err.message[0] = '\0';
-    err.truncated = false;
+    err.message[0] = err.warning[0] = '\0';
+    err.noRow = false;
     jpeg_create_compress(&cinfo);
     MemoryDestination dest;
     bool ok = false;

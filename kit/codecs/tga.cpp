@@ -1,5 +1,6 @@
-// Truevision TGA: reads colour-mapped, true-colour and grey images, raw or run-length
-// encoded, from any origin; writes uncompressed files with the bottom-left origin.
+// Truevision TGA: reads colour-mapped, true-colour and grey images (grey with an alpha
+// byte too), raw or run-length encoded, from any origin; writes uncompressed files with
+// the bottom-left origin.
 #include <cstring>
 
 #include "kit/codecs/byte_io.h"
@@ -77,7 +78,7 @@ std::string headerProblem(const Header& h) {
         return "unsupported colour index size " + std::to_string(h.pixelBits) + " bits";
     if (h.kind() == 2 && !isColourSize(h.pixelBits))
         return "unsupported true-colour depth " + std::to_string(h.pixelBits);
-    if (h.kind() == 3 && h.pixelBits != 8)
+    if (h.kind() == 3 && h.pixelBits != 8 && h.pixelBits != 16)
         return "unsupported grey depth " + std::to_string(h.pixelBits);
     if (h.descriptor & 0xC0)
         return "interleaved rows are not supported";
@@ -213,8 +214,10 @@ bool tgaDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
         mapReader.seek(mapStart);
         readColourMap(mapReader, h, out);
     }
+    // Grey pixels of 16 bits are a grey byte and an alpha byte.
+    const bool greyAlpha = kind == 3 && h.pixelBits == 16;
     const bool withAlpha =
-        kind == 2 && (h.pixelBits == 32 || (h.pixelBits == 16 && h.alphaBits() > 0));
+        greyAlpha || (kind == 2 && (h.pixelBits == 32 || (h.pixelBits == 16 && h.alphaBits() > 0)));
     if (withAlpha && !out.alphaCreate())
         return fail(error, kName, out.lastError());
 
@@ -231,6 +234,10 @@ bool tgaDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
                 return fail(error, kName, "truncated pixel data");
             if (kind != 2) {
                 row[x] = p[0];
+                if (greyAlpha) {
+                    alpha[x] = p[1];
+                    anyAlpha = anyAlpha || p[1] != 0;
+                }
                 continue;
             }
             const RgbQuad c = colourOf(p, h.pixelBits, withAlpha);
@@ -245,9 +252,9 @@ bool tgaDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
     }
     if (pixels.pending() > 0)
         return fail(error, kName, "run-length packet runs past the end of the image");
-    // A 32-bit file that declares no alpha bits and holds only zeros there uses the
-    // fourth byte as padding: keep the picture opaque.
-    if (withAlpha && h.pixelBits == 32 && h.alphaBits() == 0 && !anyAlpha)
+    // A 32-bit colour or 16-bit grey file that declares no alpha bits and holds only zeros
+    // in its alpha byte uses that byte as padding: keep the picture opaque.
+    if (withAlpha && (h.pixelBits == 32 || greyAlpha) && h.alphaBits() == 0 && !anyAlpha)
         out.alphaDelete();
     out.setNumFrames(1);
     return true;

@@ -1,18 +1,18 @@
 // TIFF decoding: every directory is a page. Palette, grey, RGB(A) and CMYK pages in strips
-// or tiles are read sample by sample, keeping palettes and depths; other layouts go
-// through libtiff's RGBA reader.
+// or tiles are read sample by sample (integer samples up to 32 bits, floating point taken
+// as 0..1), keeping palettes and depths; other layouts go through libtiff's RGBA reader.
 #include "kit/codecs/tiff.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/tiff_io.h"
+#include "kit/codecs/tiff_samples.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -34,7 +34,8 @@ bool sniffTiff(const uint8_t* d, size_t n) {
 struct Layout {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint16_t bps = 1;
+    SampleKind samples;
+    uint16_t bps = 1;  // bits of the unpacked values (samples.valueBits())
     uint16_t spp = 1;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t planar = PLANARCONFIG_CONTIG;
@@ -91,8 +92,8 @@ void labToRgb(const uint16_t* px, int bps, uint8_t& r, uint8_t& g, uint8_t& b) {
 // Reads the directory's tags. Returns false when the sample-by-sample reader cannot
 // take this layout (the RGBA reader may still can).
 bool directLayout(TIFF* tif, Layout& lay) {
-    uint16_t compression = COMPRESSION_NONE, sampleFormat = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &lay.bps);
+    uint16_t compression = COMPRESSION_NONE, sampleFormat = SAMPLEFORMAT_UINT, storedBits = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &storedBits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &lay.spp);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &lay.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &lay.orientation);
@@ -102,42 +103,48 @@ bool directLayout(TIFF* tif, Layout& lay) {
         return false;
     if (compression == COMPRESSION_OJPEG)
         return false;
-    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID)
+    if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID &&
+        sampleFormat != SAMPLEFORMAT_IEEEFP)
         return false;
+    lay.samples = SampleKind{storedBits, sampleFormat == SAMPLEFORMAT_IEEEFP};
+    if (!samplesSupported(lay.samples))
+        return false;
+    lay.bps = static_cast<uint16_t>(lay.samples.valueBits());
     if (lay.photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
         // libjpeg converts to RGB for us.
         TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         lay.photometric = PHOTOMETRIC_RGB;
     }
+    // Colour needs 8 bits or more; palette indexes and L*a*b* values are read as stored.
     const bool lowBits = lay.bps == 1 || lay.bps == 2 || lay.bps == 4;
+    const bool plainInteger = !lay.samples.floating && lay.bps == storedBits;
     switch (lay.photometric) {
         case PHOTOMETRIC_PALETTE:
-            if (!lowBits && lay.bps != 8)
+            if (!plainInteger || (!lowBits && lay.bps != 8))
                 return false;
             lay.colorSamples = 1;
             lay.outBpp = lay.bps == 1 ? 1 : lay.bps == 8 ? 8 : 4;
             break;
         case PHOTOMETRIC_MINISBLACK:
         case PHOTOMETRIC_MINISWHITE:
-            if (!lowBits && lay.bps != 8 && lay.bps != 16)
-                return false;
             lay.colorSamples = 1;
             lay.outBpp = lay.bps == 1 ? 1 : lowBits ? 4 : 8;
             break;
         case PHOTOMETRIC_RGB:
-            if (lay.bps != 8 && lay.bps != 16)
+            if (lowBits)
                 return false;
             lay.colorSamples = 3;
             break;
         case PHOTOMETRIC_CIELAB:
-            if (lay.bps != 8 && lay.bps != 16)
+            // a* and b* are signed values of the stored width.
+            if (!plainInteger || (lay.bps != 8 && lay.bps != 16))
                 return false;
             lay.colorSamples = 3;
             break;
         case PHOTOMETRIC_SEPARATED: {
             uint16_t inkSet = INKSET_CMYK;
             TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
-            if (inkSet != INKSET_CMYK || (lay.bps != 8 && lay.bps != 16))
+            if (inkSet != INKSET_CMYK || lowBits)
                 return false;
             lay.colorSamples = 4;
             break;
@@ -165,26 +172,6 @@ bool directLayout(TIFF* tif, Layout& lay) {
     if (lay.photometric == PHOTOMETRIC_PALETTE)
         lay.associated = false;
     return true;
-}
-
-// Spreads count packed samples of bps bits into dst, step values apart.
-void unpack(const uint8_t* src, size_t count, int bps, uint16_t* dst, size_t step) {
-    if (bps == 8) {
-        for (size_t i = 0; i < count; ++i)
-            dst[i * step] = src[i];
-    } else if (bps == 16) {
-        for (size_t i = 0; i < count; ++i) {
-            uint16_t v;
-            std::memcpy(&v, src + 2 * i, 2);  // libtiff hands samples over in host order
-            dst[i * step] = v;
-        }
-    } else {
-        const unsigned mask = (1u << bps) - 1;
-        for (size_t i = 0; i < count; ++i) {
-            const size_t bit = i * static_cast<size_t>(bps);
-            dst[i * step] = static_cast<uint16_t>((src[bit >> 3] >> (8 - bps - (bit & 7))) & mask);
-        }
-    }
 }
 
 // Stores one row of unpacked samples (top-based row y) into the image.
@@ -326,9 +313,10 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
                         uint16_t* dst =
                             band.data() + i * rowSamples + static_cast<size_t>(x0) * lay.spp;
                         if (separate)
-                            unpack(src, cols, lay.bps, dst + p, lay.spp);
+                            unpackSamples(src, cols, lay.samples, dst + p, lay.spp);
                         else
-                            unpack(src, static_cast<size_t>(cols) * lay.spp, lay.bps, dst, 1);
+                            unpackSamples(src, static_cast<size_t>(cols) * lay.spp, lay.samples,
+                                          dst, 1);
                     }
                 }
             }
@@ -343,7 +331,7 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
     if (!separate) {
         if (!checkedSize(lineBytes, error))
             return false;
-        if (lineBytes * 8 < rowSamples * lay.bps) {
+        if (lineBytes * 8 < rowSamples * static_cast<uint64_t>(lay.samples.storedBits)) {
             error = "TIFF: rows shorter than their samples";
             return false;
         }
@@ -351,7 +339,7 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
         for (uint32_t y = 0; y < lay.height; ++y) {
             if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
                 return failed("row", y);
-            unpack(line.data(), rowSamples, lay.bps, samples.data(), 1);
+            unpackSamples(line.data(), rowSamples, lay.samples, samples.data(), 1);
             storeRow(lay, samples.data(), y, out);
         }
         return true;
@@ -376,8 +364,8 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
         }
         for (uint32_t i = 0; i < rows; ++i) {
             for (int p = 0; p < planesUsed; ++p)
-                unpack(planes[p].data() + i * lineBytes, lay.width, lay.bps, samples.data() + p,
-                       lay.spp);
+                unpackSamples(planes[p].data() + i * lineBytes, lay.width, lay.samples,
+                              samples.data() + p, lay.spp);
             storeRow(lay, samples.data(), y0 + i, out);
         }
     }

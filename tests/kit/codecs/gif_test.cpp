@@ -1,6 +1,6 @@
 // GIF decoder: each frame a page, composed as a viewer shows it (checked against
 // ImageMagick's -coalesce and against hand-made animations), the transparent index and a
-// small depth kept, and bad input failing cleanly.
+// small depth kept, damaged files read as far as they go, and bad input failing cleanly.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -317,11 +317,14 @@ TEST(GifRead, BadInputFailsWithAnError) {
     ASSERT_EQ(huge[descriptor], 0x2C);
     for (const size_t at : {descriptor + 5, descriptor + 7})
         huge[at] = 0x20, huge[at + 1] = 0x4E;
-
-    // No colour table anywhere: the global one dropped from a sound file.
-    std::vector<uint8_t> tableless = MakeGif(4, 4, {kRed, kBlue}, {Filled(0, 0, 4, 4, 0)});
-    tableless[10] &= 0x7F;
-    tableless.erase(tableless.begin() + 13, tableless.begin() + 19);
+    // A sound 40x10 picture whose screen and frame claim 400 lines: ten are not enough.
+    Frame band = Filled(0, 0, 40, 10, 0);
+    for (size_t i = 0; i < band.indexes.size(); ++i)
+        band.indexes[i] = static_cast<uint8_t>(i % 3 == 0);
+    std::vector<uint8_t> tall = MakeGif(40, 10, {kRed, kBlue}, {band});
+    ASSERT_EQ(tall[descriptor], 0x2C);
+    for (const size_t at : {size_t{8}, descriptor + 7})
+        tall[at] = 400 & 0xFF, tall[at + 1] = 400 >> 8;
 
     struct Case {
         const char* label;
@@ -335,11 +338,11 @@ TEST(GifRead, BadInputFailsWithAnError) {
          {'G', 'I', 'F', '8', '9', 'a', 9, 0, 9, 0, 0xF7, 0, 0, 0x2C, 0xEE, 0xEE},
          "GIF"},
         {"cut in the header", {two.begin(), two.begin() + 10}, "GIF"},
-        {"cut in the first frame", {two.begin(), two.begin() + 40}, "truncated"},
+        {"cut before the first line", {two.begin(), two.begin() + 40}, "truncated"},
         {"screen too large", MakeGif(65535, 65535, {kRed, kBlue}, {Filled(0, 0, 2, 2, 0)}),
          "too large"},
         {"frame too large", huge, "too large"},
-        {"no colour table", tableless, "colour table"},
+        {"fewer than a sixteenth of the lines", tall, "holds only 10 of its 400 lines"},
     };
     for (const Case& c : cases) {
         Image bad;
@@ -347,6 +350,94 @@ TEST(GifRead, BadInputFailsWithAnError) {
         EXPECT_FALSE(bad.isValid()) << c.label;
         EXPECT_NE(bad.lastError().find(c.needle), std::string::npos)
             << c.label << ": " << bad.lastError();
+    }
+}
+
+TEST(GifRead, AFirstFrameCutShortKeepsTheLinesRead) {
+    CTempDir dir;
+    struct Case {
+        const char* label;
+        const char* options;  // for convert rose: OPTIONS file.gif
+        bool transparent;     // the missing lines show nothing rather than the background
+    };
+    const Case cases[] = {
+        {"plain", "", false},
+        {"interlaced", "-interlace GIF", false},
+        {"transparent corner", "-alpha set -channel A -fx 'i<9&&j<9?0:1' +channel", true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("whole.gif");
+        ASSERT_EQ(RunCommand(std::string("convert rose: ") + c.options + " " + Quoted(path)), 0);
+        MagickPixels theirs;
+        ASSERT_TRUE(ReadWithMagick(Quoted(path), theirs)) << c.label;
+        const std::vector<uint8_t> whole = ReadBytes(path);
+        ASSERT_TRUE(whole[10] & 0x80) << c.label << ": a global colour table";
+        const size_t bg = 13 + 3 * size_t{whole[11]};
+        const RgbQuad background{whole[bg + 2], whole[bg + 1], whole[bg], 255};
+
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + whole.size() / 2);
+        Image image;
+        ASSERT_TRUE(decode(image, cut.data(), cut.size(), IMAGE_TYPE_GIF)) << image.lastError();
+        EXPECT_EQ(image.numFrames(), 1) << c.label;
+        EXPECT_NE(image.lastError().find("truncated"), std::string::npos) << image.lastError();
+        Image next;
+        EXPECT_FALSE(decode(next, cut.data(), cut.size(), IMAGE_TYPE_GIF, 1)) << c.label;
+        EXPECT_NE(next.lastError().find("1 page"), std::string::npos) << next.lastError();
+
+        // Every line is ImageMagick's line of the whole file or shows the background; the
+        // lines read are the first ones the file stores.
+        ASSERT_EQ(image.width(), theirs.width);
+        ASSERT_EQ(image.height(), theirs.height);
+        std::vector<bool> read(theirs.height);
+        size_t missing = 0;
+        for (uint32_t y = 0; y < theirs.height; ++y) {
+            bool same = true, blank = true;
+            for (uint32_t x = 0; x < theirs.width; ++x) {
+                const RgbQuad ours = Shown(image, x, y), magick = theirs.at(x, y);
+                same = same && ours.reserved == magick.reserved &&
+                       (ours.reserved == 0 || ours == magick);
+                blank = blank && (c.transparent ? ours.reserved == 0 : ours == background);
+            }
+            ASSERT_TRUE(same || blank) << c.label << " line " << y;
+            read[y] = same;
+            missing += same ? 0 : 1;
+        }
+        EXPECT_GT(missing, 0u) << c.label;
+        const bool interlaced = c.options == std::string("-interlace GIF");
+        std::vector<uint32_t> stored;
+        const uint32_t start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+            for (uint32_t y = interlaced ? start[pass] : 0; y < theirs.height;
+                 y += interlaced ? step[pass] : 1)
+                stored.push_back(y);
+        for (size_t n = 0; n < stored.size(); ++n)
+            EXPECT_EQ(read[stored[n]], n < stored.size() - missing)
+                << c.label << ": line " << stored[n] << ", stored " << n << "th";
+    }
+}
+
+TEST(GifRead, AFrameWithoutAColourTableShowsAGreyRampOfItsCodeSize) {
+    struct Case {
+        int colours;  // of the table written and then dropped
+        int greys;    // entries of the ramp: 2 to the code size
+    };
+    for (const Case& c : {Case{2, 4}, Case{16, 16}, Case{256, 256}}) {
+        Frame f = Filled(0, 0, 16, 4, 0);
+        for (size_t i = 0; i < f.indexes.size(); ++i)
+            f.indexes[i] = static_cast<uint8_t>(i * 5 % static_cast<size_t>(c.colours));
+        std::vector<uint8_t> gif = MakeGif(16, 4, Spread(c.colours, 3), {f});
+        ASSERT_TRUE(gif[10] & 0x80);
+        gif[10] &= 0x7F;
+        gif.erase(gif.begin() + 13, gif.begin() + 13 + 3 * c.colours);
+        const std::string label = std::to_string(c.colours) + " colours";
+        const Image image = DecodeGif(gif, 0);
+        ExpectShows(
+            image, 16, 4,
+            [&](uint32_t x, uint32_t y) {
+                const auto v = static_cast<uint8_t>(f.indexes[y * 16 + x] * 255 / (c.greys - 1));
+                return Expected{false, RgbQuad{v, v, v, 0}};
+            },
+            label);
     }
 }
 

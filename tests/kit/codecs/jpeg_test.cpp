@@ -1,5 +1,6 @@
-// JPEG codec: files ImageMagick writes (RGB, grey, CMYK, progressive, density), the
-// encoder's quality, option bits and density, palette input, and bad input.
+// JPEG codec: files ImageMagick writes (RGB, grey, CMYK, progressive, density), damaged
+// files read as ImageMagick reads them, the encoder's quality, option bits and density,
+// palette input, and bad input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +113,65 @@ TEST(JpegDecode, MatchesImageMagickForRgbGreyCmykAndProgressive) {
         EXPECT_EQ(img.xDpi(), d.dpi);
         EXPECT_EQ(img.yDpi(), d.dpi);
     }
+}
+
+TEST(JpegDecode, DamagedFilesDecodeAsImageMagickReadsThemWithTheWarningKept) {
+    CTempDir dir;
+    const std::string baselineFile = dir.file("rose.jpg"), progressiveFile = dir.file("rosep.jpg");
+    Shell("convert rose: -quality 90 " + Quote(baselineFile));
+    Shell("convert rose: -quality 90 -interlace JPEG " + Quote(progressiveFile));
+    const std::vector<uint8_t> baseline = ReadBytes(baselineFile);
+    const std::vector<uint8_t> progressive = ReadBytes(progressiveFile);
+    const size_t sos = FindMarker(baseline, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+
+    auto cut = [](const std::vector<uint8_t>& b, size_t n) {
+        return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(n));
+    };
+    std::vector<uint8_t> extraneous = baseline;
+    extraneous.insert(extraneous.begin() + static_cast<long>(sos), {0x01, 0x02, 0x03});
+    // A restart marker where the file has none, halfway through the data.
+    std::vector<uint8_t> strayMarker = baseline;
+    strayMarker[baseline.size() / 2] = 0xFF;
+    strayMarker[baseline.size() / 2 + 1] = 0xD3;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* warning;
+        bool sameAsSound;  // the pixels equal the sound file's
+    };
+    const Case cases[] = {
+        {"cut in the entropy data", cut(baseline, baseline.size() * 2 / 3), "Premature end", false},
+        {"progressive, cut in a later scan", cut(progressive, progressive.size() * 2 / 3),
+         "Premature end", false},
+        {"extraneous bytes before the scan", extraneous, "extraneous bytes", true},
+        {"a stray marker in the data", strayMarker, "premature end of data segment", false},
+    };
+    Image sound;
+    ASSERT_TRUE(decode(sound, baseline.data(), baseline.size(), IMAGE_TYPE_JPG));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("damaged.jpg");
+        WriteBytes(file, c.data);
+        Image img;
+        ASSERT_TRUE(decode(img, c.data.data(), c.data.size(), IMAGE_TYPE_JPG)) << img.lastError();
+        EXPECT_NE(img.lastError().find(c.warning), std::string::npos) << img.lastError();
+        EXPECT_EQ(img.lastError().find('\n'), std::string::npos);
+        EXPECT_EQ(MaxDifference(img, sound) == 0, c.sameAsSound);
+        ExpectMagickSees(file, img, 0);
+    }
+
+    // The progressive file's few bytes claiming 9600x9600 full-chroma pixels, whose scans
+    // would need 550 MB of coefficients: refused, not decoded as grey.
+    std::vector<uint8_t> bomb = progressive;
+    const size_t sof = FindMarker(bomb, 0xC2);
+    ASSERT_NE(sof, std::string::npos);
+    ASSERT_EQ(bomb[sof + 11], 0x11) << "fixture: full-chroma luma sampling";
+    bomb[sof + 5] = bomb[sof + 7] = 0x25;  // 0x2580 = 9600
+    bomb[sof + 6] = bomb[sof + 8] = 0x80;
+    Image refused;
+    EXPECT_FALSE(decode(refused, bomb.data(), bomb.size(), IMAGE_TYPE_JPG));
+    EXPECT_NE(refused.lastError().find("MB"), std::string::npos) << refused.lastError();
 }
 
 TEST(JpegEncode, QualityOptionBitsAndDensity) {
@@ -238,6 +298,10 @@ TEST(JpegDecode, BadInputFailsWithAnError) {
     huge[sof + 6] = huge[sof + 8] = 0x20;
     std::vector<uint8_t> garbage = {0xFF, 0xD8, 0xFF};
     garbage.resize(200, 0x42);
+    // Cut a few bytes into the entropy data: not one row of blocks is whole.
+    const size_t sos = FindMarker(good, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+    const size_t scanStart = sos + 2 + ((good[sos + 2] << 8) | good[sos + 3]);
     struct Case {
         const char* name;
         std::vector<uint8_t> data;
@@ -248,7 +312,7 @@ TEST(JpegDecode, BadInputFailsWithAnError) {
         {"not a JPEG", std::vector<uint8_t>(50, 1), "not a JPEG"},
         {"garbage after the start", garbage, "JPEG: "},
         {"cut in the headers", cut(sof + 4), "JPEG: "},
-        {"cut in the entropy data", cut(good.size() / 2), "premature end"},
+        {"cut before the first row is whole", cut(scanStart + 8), "no row of pixels"},
         {"over the pixel limit", huge, "limit"},
     };
     for (const Case& c : cases) {
@@ -259,10 +323,14 @@ TEST(JpegDecode, BadInputFailsWithAnError) {
         EXPECT_NE(out.lastError().find(c.needle), std::string::npos) << out.lastError();
         EXPECT_EQ(out.lastError().find('\n'), std::string::npos);
     }
-    // Only the end marker missing: every row is there, so the picture decodes.
+    // Only the end marker missing: every row is there, so the picture decodes, the same.
     const std::vector<uint8_t> noEnd = cut(good.size() - 2);
-    Image whole;
-    EXPECT_TRUE(decode(whole, noEnd.data(), noEnd.size(), IMAGE_TYPE_JPG)) << whole.lastError();
+    Image whole, noEndImage;
+    ASSERT_TRUE(decode(whole, good.data(), good.size(), IMAGE_TYPE_JPG));
+    EXPECT_TRUE(whole.lastError().empty()) << whole.lastError();
+    ASSERT_TRUE(decode(noEndImage, noEnd.data(), noEnd.size(), IMAGE_TYPE_JPG))
+        << noEndImage.lastError();
+    EXPECT_EQ(MaxDifference(noEndImage, whole), 0);
 
     Image out;
     EXPECT_FALSE(decode(out, good.data(), good.size(), IMAGE_TYPE_JPG, 1));

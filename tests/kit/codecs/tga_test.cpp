@@ -12,10 +12,12 @@ using namespace rastertest;
 namespace {
 
 // Six colours whose channels survive 5-bit storage exactly (0, 132 and 255), with alpha
-// 0 or 255 so that a 1-bit attribute holds it too; and the greys for grey files.
+// 0 or 255 so that a 1-bit attribute holds it too; and the greys for grey files, with
+// the alpha bytes of 16-bit grey files.
 const RgbQuad kColours[6] = {{0, 0, 255, 255}, {255, 132, 0, 0},   {0, 255, 132, 255},
                              {0, 0, 0, 255},   {255, 255, 255, 0}, {0, 132, 132, 255}};
 const uint8_t kGreys[6] = {0, 132, 255, 40, 200, 90};
+const uint8_t kGreyAlphas[6] = {255, 0, 128, 40, 255, 7};
 constexpr uint32_t kW = 5;
 constexpr uint32_t kH = 3;
 
@@ -35,13 +37,14 @@ struct Variant {
     uint8_t descriptor;
     bool footer = false;
     // ImageMagick shows zero fourth bytes as transparent even when the header declares no
-    // alpha, and misplaces the pixels of a true-colour file that carries a colour map.
+    // alpha, misplaces the pixels of a true-colour file that carries a colour map, and
+    // reads 16-bit grey as 5-5-5 colour.
     bool imageMagickAgrees = true;
 };
 
 bool CarriesAlpha(const Variant& v) {
     const int bits = (v.imageType & 7) == 1 ? v.mapBits : v.pixelBits;
-    return (v.descriptor & 0x0F) > 0 && (bits == 16 || bits == 32) && (v.imageType & 7) != 3;
+    return (v.descriptor & 0x0F) > 0 && (bits == 16 || bits == 32);
 }
 
 void PutColour(std::vector<uint8_t>& out, RgbQuad c, int bits, bool alpha) {
@@ -113,6 +116,8 @@ std::vector<uint8_t> BuildTga(const Variant& v) {
             const int n = ColourAt(x, r);
             if (kind == 1)
                 pixels.push_back(static_cast<uint8_t>(n + v.mapFirst));
+            else if (kind == 3 && v.pixelBits == 16)
+                pixels.insert(pixels.end(), {kGreys[n], alpha ? kGreyAlphas[n] : uint8_t{0}});
             else if (kind == 3)
                 pixels.push_back(kGreys[n]);
             else
@@ -137,8 +142,9 @@ Image Expected(const Variant& v) {
     for (uint32_t r = 0; r < kH; ++r) {
         for (uint32_t x = 0; x < kW; ++x) {
             const int n = ColourAt(x, r);
-            RgbQuad c = (v.imageType & 7) == 3 ? RgbQuad{kGreys[n], kGreys[n], kGreys[n], 255}
-                                               : kColours[n];
+            RgbQuad c = (v.imageType & 7) == 3
+                            ? RgbQuad{kGreys[n], kGreys[n], kGreys[n], kGreyAlphas[n]}
+                            : kColours[n];
             if (!CarriesAlpha(v))
                 c.reserved = 255;
             image.setPixelColor(x, kH - 1 - r, c, true);
@@ -168,6 +174,11 @@ TEST(TgaCodec, ReadsEveryTypeDepthAndOrigin) {
         {"run-length colour-mapped, 15-bit map, image ID, top-right", 9, 8, 15, 0, 3, 0x30},
         {"grey", 3, 8, 0, 0, 0, 0x00, true},
         {"run-length grey, top-left", 11, 8, 0, 0, 0, 0x20},
+        {"grey with alpha", 3, 16, 0, 0, 0, 0x08, false, false},
+        {"grey with alpha, top-left", 3, 16, 0, 0, 0, 0x28, false, false},
+        {"run-length grey with alpha", 11, 16, 0, 0, 0, 0x08, false, false},
+        {"run-length grey with alpha, top-left", 11, 16, 0, 0, 0, 0x28, false, false},
+        {"grey 16 without alpha bits, zero alpha bytes", 3, 16, 0, 0, 0, 0x20, false, false},
     };
     CTempDir dir;
     int n = 0;
