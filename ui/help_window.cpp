@@ -82,6 +82,11 @@ CHelpWindow::CHelpWindow(QWidget* owner, std::string windowType)
     connect(m_pIndex, &QListWidget::itemActivated, this,
             [openItem](QListWidgetItem* item) { openItem(item->data(kTopicRole)); });
     connect(m_pIndexFilter, &QLineEdit::textEdited, this, &CHelpWindow::OnIndexTyped);
+    // The index is used by typing: its field takes the keys when the tab is chosen.
+    connect(m_pTabs, &QTabWidget::currentChanged, this, [this, indexPage](int tab) {
+        if (m_pTabs->widget(tab) == indexPage)
+            m_pIndexFilter->setFocus();
+    });
     connect(m_pIndexFilter, &QLineEdit::returnPressed, this, [this, openItem] {
         if (QListWidgetItem* item = m_pIndex->currentItem())
             openItem(item->data(kTopicRole));
