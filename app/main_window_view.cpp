@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/split_bar.h"
+#include "ui/about_dialog.h"
 #include "ui/help_requests.h"
 #include "ui/icon_view.h"
 #include "ui/qt_user_interface.h"
@@ -71,5 +72,7 @@ void CMWnd::OnHelpThreshold() {
     ShowContextHelp(this, HELP_THRESHOLD);
 }
 
-// The About box comes with the help file.
-void CMWnd::OnAppAbout() {}
+void CMWnd::OnAppAbout() {
+    CAppAbout about(this);
+    about.exec();
+}

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "io/program_folder.h"
 #include "settings/setting_keys.h"
+#include "ui/help_requests.h"
 
 CVelmoraApp::CVelmoraApp() = default;
 
@@ -15,6 +16,7 @@ CVelmoraApp::~CVelmoraApp() = default;
 
 bool CVelmoraApp::InitInstance(const std::vector<std::string>& paths) {
     m_strProgramFolder = GetProgramFolder();
+    SetHelpPath(HelpPath());
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
 
@@ -30,6 +32,10 @@ bool CVelmoraApp::InitInstance(const std::vector<std::string>& paths) {
         QTimer::singleShot(0, window, [window, paths] { window->ImportFiles(paths); });
     }
     return true;
+}
+
+std::string CVelmoraApp::HelpPath() const {
+    return m_strProgramFolder + "/Velmora.chm";
 }
 
 std::vector<std::string> CommandLineFiles(const std::vector<std::string>& arguments) {

@@ -21,6 +21,9 @@ public:
 
     CMWnd* MainWindow() const { return m_pMainWnd.get(); }
 
+    // The help file: Velmora.chm in the program folder.
+    std::string HelpPath() const;
+
     // The folder of the program file, without a trailing "/".
     std::string m_strProgramFolder;
 

@@ -1,5 +1,5 @@
 // The Photoshop conversion: run psd2png on the file, wait for it, load the PNG files it
-// left in PROGRAMFOLDER/PNG, clean up; on failure run it again with its output shown.
+// left in PRIVATEFOLDER/PNG, clean up; on failure run it again with its output shown.
 #include "io/psd_conversion.h"
 
 #include <algorithm>
@@ -67,12 +67,14 @@ void WriteConsoleLine(CSpawnConsumer& consumer, const char* format, ...) {
 }
 
 CPsdConversion::CPsdConversion(CSpawn& spawn, CPSDSpawnConsumer& consumer, CFrameFlags& flags,
-                               CUserInterface& ui, std::string programFolder)
+                               CUserInterface& ui, std::string programFolder,
+                               std::string runtimeFolder)
     : m_spawn(spawn),
       m_consumer(consumer),
       m_flags(flags),
       m_ui(ui),
-      m_strProgramFolder(std::move(programFolder)) {
+      m_strProgramFolder(std::move(programFolder)),
+      m_workFolder(std::move(runtimeFolder)) {
     // The consumer tells the converter's end by asking this runner.
     if (!m_consumer.m_pSpawn)
         m_consumer.m_pSpawn = &m_spawn;
@@ -84,7 +86,8 @@ std::string CPsdConversion::CommandLine(const std::string& path) {
 
 void CPsdConversion::PrepareRun(const std::string& path, bool bForwardOutput) {
     m_spawn.m_strCommand = CommandLine(path);
-    m_spawn.m_arrArguments = {m_strProgramFolder + "/psd2png", FileNamePart(path)};
+    m_spawn.m_arrArguments = {m_strProgramFolder + "/psd2png", "--program-folder",
+                              m_workFolder.Path(), FileNamePart(path)};
     m_spawn.m_strWorkingFolder = FolderPart(path);
     m_spawn.m_bForwardOutput = bForwardOutput;
 }
@@ -92,6 +95,14 @@ void CPsdConversion::PrepareRun(const std::string& path, bool bForwardOutput) {
 bool CPsdConversion::Convert(const std::string& path, kit::Image& image) {
     m_strLastError.clear();
     m_bLastErrorShown = false;
+    if (m_workFolder.Path().empty()) {
+        m_strLastError = m_workFolder.Error();
+        m_ui.MessageBox(
+            "Unable to prepare a folder for the Photoshop converter:\n" + m_workFolder.Error(),
+            "Error", MessageIcon::Stop, MessageButtons::Ok);
+        m_bLastErrorShown = true;
+        return false;
+    }
     const std::string command = CommandLine(path);
     // An earlier run of this runner and consumer (a failed conversion's second run, a
     // typed command) goes first: its end must not clear the flag set for this one.
@@ -118,7 +129,7 @@ bool CPsdConversion::Convert(const std::string& path, kit::Image& image) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
-    const std::string folder = m_strProgramFolder + "/PNG";
+    const std::string folder = m_workFolder.Path() + "/PNG";
     std::vector<std::string> names;
     bool bListingFailed = false;
     std::error_code ec;

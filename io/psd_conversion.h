@@ -1,12 +1,15 @@
 // CPsdConversion: a Photoshop file turned into a picture by the external converter
 // psd2png, which the runner starts directly (no shell) in the file's folder and which
-// leaves NAME.png in the folder "PNG" under the program's folder. Progress and trouble
+// leaves NAME.png in the folder "PNG" under this run's private folder (CPrivateFolder:
+// the program's own folder may not be writable, and is shared by every running
+// program). Progress and trouble
 // go to the console; a failed conversion runs the converter once more with its output
 // forwarded to the console so that the person can read why.
 #pragma once
 
 #include <string>
 
+#include "io/private_folder.h"
 #include "kit/image.h"
 #include "seam/frame_flags.h"
 #include "spawn/psd_spawn_consumer.h"
@@ -21,10 +24,11 @@ void WriteConsoleLine(CSpawnConsumer& consumer, const char* format, ...)
 
 class CPsdConversion {
 public:
-    // programFolder: where psd2png is installed and where its folder "PNG" lies.
-    // A consumer without a runner to watch is linked to this one.
+    // programFolder: where psd2png is installed. runtimeFolder: where the private
+    // folder is made (empty: the user's runtime folder). A consumer without a runner
+    // to watch is linked to this one.
     CPsdConversion(CSpawn& spawn, CPSDSpawnConsumer& consumer, CFrameFlags& flags,
-                   CUserInterface& ui, std::string programFolder);
+                   CUserInterface& ui, std::string programFolder, std::string runtimeFolder = {});
 
     // Runs the conversion of the file at path; on success image holds the picture of
     // the last PNG loaded from the folder. False on failure, after the messages.
@@ -40,6 +44,10 @@ public:
     // load is left to the caller).
     bool LastErrorShown() const { return m_bLastErrorShown; }
 
+    // The private folder the converter is given (made on first use; empty when it
+    // cannot be made). Its folder "PNG" is the one the conversion lists and removes.
+    const std::string& WorkFolder() { return m_workFolder.Path(); }
+
 private:
     // Sets up the runner to start the converter directly on the file, in its folder.
     void PrepareRun(const std::string& path, bool bForwardOutput);
@@ -52,6 +60,7 @@ private:
     CFrameFlags& m_flags;
     CUserInterface& m_ui;
     std::string m_strProgramFolder;
+    CPrivateFolder m_workFolder;
     std::string m_strLastError;
     bool m_bLastErrorShown = false;
 };

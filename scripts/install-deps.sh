@@ -12,6 +12,10 @@ packages=(
   libwmf-dev libemf2svg-dev librsvg2-dev libcairo2-dev fonts-urw-base35
   # the window (Qt 6 Widgets and SVG artwork; X11 for the lock-key indicators)
   qt6-base-dev qt6-svg-dev libx11-dev fonts-dejavu-core
+  # the help file (chmcmd compiles it, chmlib reads it)
+  fp-utils libchm-dev
+  # installation and the Debian package: the desktop entry's check, dpkg-shlibdeps
+  desktop-file-utils dpkg-dev file
   # tests and benchmarks; ImageMagick and icoutils read back what we write
   libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
 )

@@ -1,9 +1,14 @@
-// The program's help requests: the contents (the overview page) and the page of a
-// context id, asked for by a window (the main window for menu entries, a dialog for its
-// Help button). A missing help file or viewer makes every request do nothing.
+// The program's help requests, answered by our help viewer (CHelpWindow) from the help
+// file Velmora.chm: the contents (the overview page in the main window type), the page
+// of a context id (in the context window type), and F1 in the colorize dialog (its
+// page in the file's default window). A missing or unreadable help file makes every
+// request do nothing, without a message.
 #pragma once
 
+#include <string>
+
 class QWidget;
+class CHelpWindow;
 
 // Context ids of the help pages.
 enum HelpContext : int {
@@ -24,3 +29,23 @@ void ShowContextHelp(QWidget* requester, int contextId);
 // F1 in the colorize dialog: the page of its context id in the help file's default
 // window.
 void ShowColorizeKeyHelp(QWidget* requester);
+
+// The help viewer's commands.
+enum HelpCommand : int {
+    HH_DISPLAY_TOPIC = 0,  // the location's page, else the window type's default page
+    HH_HELP_CONTEXT = 15,  // the page the file maps the data (a context id) to
+};
+
+// Opens help as the location says: "FILE", "FILE::/PAGE", each optionally followed by
+// ">WINDOWTYPE" (without one, the file's default window). The help window belongs to
+// the requester's window, so that it can be used while a dialog is open. Returns the
+// window, or nullptr when the file cannot be read.
+CHelpWindow* ShowHelp(QWidget* requester, const std::string& location, int command, int data);
+
+// The help file: set at start-up to the program folder's Velmora.chm; until then the
+// running program's folder is taken.
+void SetHelpPath(const std::string& path);
+std::string HelpPath();
+
+// The open help window of the window type; nullptr when there is none.
+CHelpWindow* FindHelpWindow(const std::string& windowType);

@@ -34,6 +34,10 @@ void fitRenderSize(double width, double height, uint32_t& outWidth, uint32_t& ou
 // leaves pixels uncovered, through the renderer module (loaded on first use).
 bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std::string& error);
 
+// The renderer module's libraries and their versions ("NAME\tVERSION" lines), loading
+// the module; empty with the reason when it cannot be loaded.
+std::string rendererLibraries(std::string& error);
+
 // The image as a metafile holding one 24-bit device-independent bitmap.
 bool writeWmf(const Image& image, std::vector<uint8_t>& out, std::string& error);
 bool writeEmf(const Image& image, std::vector<uint8_t>& out, std::string& error);

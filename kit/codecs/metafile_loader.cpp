@@ -60,6 +60,15 @@ const LoadedRenderer& renderer() {
 
 }  // namespace
 
+std::string rendererLibraries(std::string& error) {
+    const LoadedRenderer& loaded = renderer();
+    if (!loaded.renderer) {
+        error = loaded.error;
+        return {};
+    }
+    return loaded.renderer->libraries();
+}
+
 bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std::string& error) {
     const char* name = emf ? "EMF" : "WMF";
     const LoadedRenderer& loaded = renderer();

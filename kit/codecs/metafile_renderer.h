@@ -9,7 +9,7 @@
 
 extern "C" {
 
-inline constexpr int kMetafileRendererVersion = 1;
+inline constexpr int kMetafileRendererVersion = 2;
 
 struct VelmoraMetafileRenderer {
     int version;  // kMetafileRendererVersion
@@ -20,6 +20,9 @@ struct VelmoraMetafileRenderer {
     int (*render)(const uint8_t* data, size_t size, int emf, uint8_t** pixels, uint32_t* width,
                   uint32_t* height, char* error, size_t errorSize);
     void (*release)(uint8_t* pixels);
+    // The module's libraries with the versions they report, one "NAME\tVERSION" line
+    // each: libwmf, libemf2svg, librsvg (zero-terminated, owned by the module).
+    const char* (*libraries)(void);
 };
 
 // The module's one exported symbol.

@@ -2,10 +2,12 @@
 // libemf2svg, and the SVG through librsvg onto a transparent cairo surface. Built as a
 // shared module the kit loads on first use (see kit/codecs/metafile_renderer.h).
 #include <cairo.h>
+#include <dlfcn.h>
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+#include <limits.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "kit/codecs/byte_io.h"
@@ -304,7 +307,32 @@ void release(uint8_t* pixels) {
     std::free(pixels);
 }
 
-const VelmoraMetafileRenderer kRenderer{kMetafileRendererVersion, render, release};
+// libwmf has no version call: the version of the headers built against stands for it.
+// libemf2svg has none either: its file name carries the release, so the loaded file's
+// name gives it.
+std::string loadedFileVersion(const void* symbol) {
+    Dl_info info{};
+    if (!::dladdr(symbol, &info) || !info.dli_fname)
+        return "unknown";
+    char resolved[PATH_MAX];
+    const std::string path = ::realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+    const size_t so = path.rfind(".so.");
+    return so == std::string::npos ? "unknown" : path.substr(so + 4);
+}
+
+const char* libraries() {
+    static const std::string text = [] {
+        char rsvg[32];
+        std::snprintf(rsvg, sizeof rsvg, "%u.%u.%u", rsvg_major_version, rsvg_minor_version,
+                      rsvg_micro_version);
+        return std::string("libwmf\t") + VELMORA_LIBWMF_VERSION + "\nlibemf2svg\t" +
+               loadedFileVersion(reinterpret_cast<const void*>(&emf2svg)) + "\nlibrsvg\t" + rsvg +
+               "\n";
+    }();
+    return text.c_str();
+}
+
+const VelmoraMetafileRenderer kRenderer{kMetafileRendererVersion, render, release, libraries};
 
 }  // namespace
 

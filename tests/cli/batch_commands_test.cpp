@@ -28,8 +28,9 @@ protected:
 
     // Runs velmora-cli with the arguments (already quoted where needed) in the work folder.
     int Run(const std::string& arguments, std::string* output = nullptr) {
-        return RunCommand("cd '" + m_work.path() + "' && '" + m_program.file("bin/velmora-cli") +
-                              "' " + arguments + " 2>stderr.txt",
+        return RunCommand("cd '" + m_work.path() + "' && XDG_RUNTIME_DIR='" + m_runtime.path() +
+                              "' '" + m_program.file("bin/velmora-cli") + "' " + arguments +
+                              " 2>stderr.txt",
                           output);
     }
     std::string Errors() const {
@@ -67,6 +68,7 @@ protected:
     }
 
     CTempDir m_program;
+    CTempDir m_runtime;  // the user's runtime folder
     CTempDir m_work;
 };
 
@@ -212,7 +214,9 @@ TEST_F(BatchCommands, PhotoshopFilesGoThroughTheConverter) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].width(), 4u);
     EXPECT_EQ(pages[0].pixelColor(1, 1).red, 200);
-    EXPECT_FALSE(fs::exists(m_program.file("bin/PNG")));  // the converter's folder is cleaned up
+    // The converter wrote into the run's private folder, which went with the run.
+    EXPECT_FALSE(fs::exists(m_program.file("bin/PNG")));
+    EXPECT_TRUE(fs::is_empty(m_runtime.path()));
 
     // A space in the name is no obstacle: the converter is started without a shell.
     fs::copy_file(File("art.psd"), File("my art.psd"));

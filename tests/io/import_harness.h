@@ -1,6 +1,8 @@
-// The objects an import works with, wired as the main frame wires them, over two
+// The objects an import works with, wired as the main frame wires them, over three
 // temporary folders: one for the files to import, one standing for the program folder
-// (where psd2png lives and writes its folder "PNG"). Plus small fixture writers.
+// (where psd2png lives), one standing for the user's runtime folder (where the
+// conversion makes the private folder psd2png writes its folder "PNG" into). Plus small
+// fixture writers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 struct ImportHarness {
     CTempDir files;
     CTempDir program;
+    CTempDir runtime;
     CImageCollection images;
     CPlainItemList list{images};
     CScriptedUserInterface ui;
@@ -33,7 +36,7 @@ struct ImportHarness {
     CRecordingConsole console;
     CPSDSpawnConsumer consumer;
     CSpawn spawn;  // after the consumer, so that the runner is gone first
-    CPsdConversion psd{spawn, consumer, flags, ui, program.path()};
+    CPsdConversion psd{spawn, consumer, flags, ui, program.path(), runtime.path()};
     CImportPipeline pipeline{images, list, ui, flags, psd, &console};
 
     ImportHarness() {

@@ -19,7 +19,7 @@ const char* const kConversionFailed =
 
 class PsdImportTest : public ::testing::Test, public ImportHarness {
 protected:
-    std::string pngFolder() const { return program.file("PNG"); }
+    std::string pngFolder() { return psd.WorkFolder() + "/PNG"; }
     std::string WriteLogo() { return WritePsdFile(files.file("logo.psd"), 5, 3, 200, 100, 50); }
     void WriteLeftover(const std::string& name, uint32_t size, kit::RgbQuad color) {
         fs::create_directories(pngFolder());
@@ -46,6 +46,24 @@ TEST_F(PsdImportTest, RealConverterGivesOneItemAndCleansUp) {
     EXPECT_EQ(console.Text(), "External import:psd2png logo.psd\n");
     EXPECT_FALSE(fs::exists(pngFolder()));
     EXPECT_EQ(Listing(files.path()), std::vector<std::string>{"logo.psd"});
+    // The converter wrote into this run's private folder, not beside itself.
+    EXPECT_EQ(Listing(program.path()), std::vector<std::string>{"psd2png"});
+    EXPECT_EQ(fs::path(psd.WorkFolder()).parent_path(), fs::path(runtime.path()));
+}
+
+TEST_F(PsdImportTest, TwoRunningProgramsConvertIntoFoldersOfTheirOwn) {
+    InstallConverter();
+    CPsdConversion other{spawn, consumer, flags, ui, program.path(), runtime.path()};
+    kit::Image first;
+    kit::Image second;
+
+    ASSERT_TRUE(psd.Convert(WriteLogo(), first)) << psd.LastError();
+    ASSERT_TRUE(other.Convert(WritePsdFile(files.file("b.psd"), 2, 2, 0, 255, 0), second))
+        << other.LastError();
+
+    EXPECT_NE(psd.WorkFolder(), other.WorkFolder());
+    EXPECT_EQ(first.width(), 5u);
+    EXPECT_EQ(second.pixelColor(1, 1, false), kGreen);
 }
 
 TEST_F(PsdImportTest, LeftoversOfAnEarlierFailureAreLoadedAndDeleted) {
@@ -131,9 +149,9 @@ TEST_F(PsdImportTest, FailedConversionShowsTheSecondRunsOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImportHarness h;
-        h.InstallScript("echo \"converter saw $1 in $(pwd)\"; exit 1");
+        h.InstallScript("echo \"converter saw $3 in $(pwd)\"; exit 1");
         if (c.pngFolderIsAFile)
-            WriteBytes(h.program.file("PNG"), {1});
+            WriteBytes(h.psd.WorkFolder() + "/PNG", {1});
         const std::string logo = WritePsdFile(h.files.file("logo.psd"), 2, 2, 1, 2, 3);
 
         h.pipeline.ImportFiles({logo});

@@ -1,10 +1,12 @@
 // psd2png: converts the merged image of a Photoshop file into NAME.png in the folder
 // "PNG" beside this program (the folder of the running executable, found through
-// /proc/self/exe, since the converter is installed beside the main program).
+// /proc/self/exe), or under the folder it is given.
 //
-//   psd2png FILE                           the form the main program uses
-//   psd2png --program-folder DIR FILE      writes into DIR/PNG instead
+//   psd2png FILE                           writes into PROGRAMFOLDER/PNG
+//   psd2png --program-folder DIR FILE      writes into DIR/PNG; the main program gives
+//                                          the private folder of its run
 //
+// A folder "PNG" it makes is for the user alone (mode 0700).
 // Progress goes to standard output; a bad or unsupported file gives one line on
 // standard error and exit status 1 (2 for a wrong command line).
 #include <cctype>
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
 
     const fs::path outputFolder = fs::path(folder) / "PNG";
     std::error_code ec;
-    fs::create_directories(outputFolder, ec);
+    if (fs::create_directories(outputFolder, ec))
+        fs::permissions(outputFolder, fs::perms::owner_all, ec);
     if (ec)
         return failWith(name,
                         "cannot create the folder " + outputFolder.string() + ": " + ec.message());

@@ -1,0 +1,73 @@
+// Asking each codec library for its version.
+#include "kit/library_versions.h"
+
+#include <gif_lib.h>
+#include <libmng.h>
+#include <openjpeg.h>
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+// jpeglib.h needs the standard types declared first.
+#include <jpeglib.h>
+
+#include "kit/codecs/metafile.h"
+
+namespace kit {
+
+namespace {
+
+std::string Text(const char* text) {
+    return text && *text ? std::string(text) : std::string("unknown");
+}
+
+// "LIBTIFF, Version 4.5.0\nCopyright ..." gives "4.5.0".
+std::string TiffVersion() {
+    const std::string text = Text(TIFFGetVersion());
+    const size_t at = text.find("Version ");
+    if (at == std::string::npos)
+        return "unknown";
+    const size_t start = at + 8;
+    return text.substr(start, text.find_first_of(" \n", start) - start);
+}
+
+std::string JpegTurboVersion() {
+    const int number = LIBJPEG_TURBO_VERSION_NUMBER;  // 2001005 for 2.1.5
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%d.%d", number / 1000000, number / 1000 % 1000,
+                  number % 1000);
+    return text;
+}
+
+}  // namespace
+
+std::vector<LibraryVersion> libraryVersions() {
+    std::vector<LibraryVersion> versions{
+        {"libjpeg-turbo", JpegTurboVersion()},
+        {"libpng", Text(png_get_libpng_ver(nullptr))},
+        {"libtiff", TiffVersion()},
+        {"libmng", Text(mng_version_text())},
+        {"openjpeg", Text(opj_version())},
+        {"giflib", std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +
+                       std::to_string(GIFLIB_RELEASE)},
+        {"zlib", Text(zlibVersion())},
+    };
+    // The module's lines: NAME, a tab, VERSION.
+    std::string error;
+    const std::string module = codecs::metafile::rendererLibraries(error);
+    for (const char* name : {"libwmf", "libemf2svg", "librsvg"}) {
+        std::string version = "unknown";
+        const std::string key = std::string(name) + "\t";
+        if (const size_t at = module.find(key); at != std::string::npos) {
+            const size_t start = at + key.size();
+            version = module.substr(start, module.find('\n', start) - start);
+        }
+        versions.push_back({name, version});
+    }
+    return versions;
+}
+
+}  // namespace kit
