@@ -83,7 +83,7 @@ CSpawn::~CSpawn() {
     ReapOrphans();
 }
 
-bool CSpawn::Execute(CSpawnConsumer* pConsumer) {
+bool CSpawn::Execute(CSpawnConsumer* pConsumer, int nWaitMilliseconds) {
     m_pConsumer = pConsumer;
     TearDown();
 
@@ -188,7 +188,8 @@ bool CSpawn::Execute(CSpawnConsumer* pConsumer) {
     }
 
     std::unique_lock<std::mutex> lock(m_runMutex);
-    m_runEnded.wait_for(lock, std::chrono::milliseconds(1000), [this] { return !m_bReading; });
+    m_runEnded.wait_for(lock, std::chrono::milliseconds(nWaitMilliseconds),
+                        [this] { return !m_bReading; });
     return true;
 }
 

@@ -44,10 +44,10 @@ public:
     // it has seen the child end). With m_arrArguments empty the child is `SHELL -c m_strCommand`
     // (SHELL from the environment, else /bin/sh); otherwise m_arrArguments is the program and its
     // arguments, started directly without a shell. Standard output and error go to one pipe that
-    // the reader thread reads in pieces of at most 80 bytes. Waits up to 1000 ms for the run to
-    // end, then returns true. Throws CSpawnError with one of the texts above when the run cannot be
-    // started.
-    bool Execute(CSpawnConsumer* pConsumer);
+    // the reader thread reads in pieces of at most 80 bytes. Waits up to nWaitMilliseconds for the
+    // run to end, then returns true. Throws CSpawnError with one of the texts above when the run
+    // cannot be started.
+    bool Execute(CSpawnConsumer* pConsumer, int nWaitMilliseconds = 1000);
 
     // True while the child of the current run has not ended.
     bool IsRunning() const;
