@@ -69,12 +69,14 @@ public:
 
 private:
     void ReaderThread();
-    // Hands one piece to the consumer.
+    // Hands what one read took to the consumer, in pieces of at most 80 bytes.
+    void DeliverPieces(const char* pData, size_t nLength);
+    // Hands one piece to the consumer (pBuffer has room for a terminating zero).
     void Deliver(char* pBuffer, size_t nLength);
     // Whether the child has ended; with bReap the ended child is also collected.
     bool ProbeChildEnded(bool bReap);
     // Reads what is still waiting in the output pipe after the child has ended.
-    void DrainOutput(char* pBuffer);
+    void DrainOutput(std::vector<char>& buffer);
     // The reader's end of a run: closes the pipes and tells the consumer.
     void EndRun();
     // Stops the reader of the current run and releases the run's descriptors.
