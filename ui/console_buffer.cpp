@@ -19,28 +19,23 @@ CConsoleBuffer::CConsoleBuffer(size_t nMaxLines, size_t nMaxLineLength)
 
 bool CConsoleBuffer::Append(std::string_view text) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_strPending.reserve(m_strPending.size() + text.size() + text.size() / m_nMaxLineLength);
-    for (const char c : text) {
-        if (c == '\r')
-            continue;
-        if (c == '\n') {
-            m_strPending += '\n';
-            ++m_nPendingLines;
-            m_nColumn = 0;
-            continue;
-        }
-        // A character starts at any byte but a UTF-8 continuation byte, so a line is
-        // never broken inside one.
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            if (m_nColumn == m_nMaxLineLength) {
-                m_strPending += '\n';
-                ++m_nPendingLines;
-                m_nColumn = 0;
-            }
-            ++m_nColumn;
-        }
-        m_strPending += c;
+    // Carriage returns are rare: only then is the text copied without them.
+    std::string withoutReturns;
+    if (text.find('\r') != std::string_view::npos) {
+        withoutReturns.assign(text);
+        std::erase(withoutReturns, '\r');
+        text = withoutReturns;
     }
+    m_strPending.reserve(m_strPending.size() + text.size());
+    // One line's part at a time, up to its line end.
+    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        AppendLinePart(text.substr(0, end));
+        m_strPending += '\n';
+        ++m_nPendingLines;
+        m_nColumn = 0;
+        text.remove_prefix(end + 1);
+    }
+    AppendLinePart(text);
     // Lines beyond twice what the box keeps can never be shown: the waiting text
     // stays bounded even when the window's thread falls behind.
     if (m_nPendingLines >= 2 * m_nMaxLines) {
@@ -51,6 +46,26 @@ bool CConsoleBuffer::Append(std::string_view text) {
     const bool request = !m_bTakeRequested && (!m_strPending.empty() || m_bReplace);
     m_bTakeRequested = m_bTakeRequested || request;
     return request;
+}
+
+void CConsoleBuffer::AppendLinePart(std::string_view part) {
+    // Most parts fit on the line as they are.
+    if (m_nColumn + part.size() <= m_nMaxLineLength) {
+        m_strPending += part;
+        m_nColumn += part.size();
+        return;
+    }
+    for (const char c : part) {
+        // A character starts at any byte but a UTF-8 continuation byte: the line goes
+        // on on the next one before a character, never inside one.
+        if (m_nColumn >= m_nMaxLineLength && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            m_strPending += '\n';
+            ++m_nPendingLines;
+            m_nColumn = 0;
+        }
+        m_strPending += c;
+        ++m_nColumn;
+    }
 }
 
 bool CConsoleBuffer::Clear() {

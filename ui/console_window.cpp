@@ -1,6 +1,7 @@
 // The console window.
 #include "ui/console_window.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -9,7 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "spawn/spawn.h"
@@ -36,7 +40,6 @@ CConsole::CConsole(CSpawn& spawn, CSpawnConsumer& consumer, QWidget* owner)
     m_editOutput->setReadOnly(true);
     m_editOutput->setUndoRedoEnabled(false);
     m_editOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_editOutput->setMaximumBlockCount(static_cast<int>(kMaxLines));
     m_editOutput->setTabChangesFocus(true);
     m_editOutput->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_editCommand = new QLineEdit(this);
@@ -66,7 +69,7 @@ void CConsole::AppendText(const std::string& text) {
     if (QThread::currentThread() == thread())
         Flush();
     else if (request)
-        QMetaObject::invokeMethod(this, &CConsole::Flush, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CConsole::OnFlushRequested, Qt::QueuedConnection);
 }
 
 void CConsole::ClearText() {
@@ -74,13 +77,25 @@ void CConsole::ClearText() {
     if (QThread::currentThread() == thread())
         Flush();
     else if (request)
-        QMetaObject::invokeMethod(this, &CConsole::Flush, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CConsole::OnFlushRequested, Qt::QueuedConnection);
+}
+
+void CConsole::OnFlushRequested() {
+    // After a costly flush the next one waits as long as that one took: while a
+    // command floods the box, half of this thread's time at least stays for events.
+    const qint64 wait = m_nLastFlushMs - (m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : 0);
+    if (wait > 0)
+        QTimer::singleShot(wait, this, &CConsole::Flush);
+    else
+        Flush();
 }
 
 void CConsole::Flush() {
     CConsoleBuffer::CPending pending = m_buffer.Take();
     if (!pending.bReplace && pending.text.empty())
         return;
+    QElapsedTimer cost;
+    cost.start();
     // The box follows the output while its end is in view; a person reading further
     // up keeps their place.
     QScrollBar* bar = m_editOutput->verticalScrollBar();
@@ -89,15 +104,26 @@ void CConsole::Flush() {
         m_decoder.resetState();
         m_editOutput->clear();
     }
-    QTextCursor end(m_editOutput->document());
+    QTextDocument* document = m_editOutput->document();
+    QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     end.insertText(m_decoder.decode(
         QByteArrayView(pending.text.data(), static_cast<qsizetype>(pending.text.size()))));
+    // The lines beyond what the box keeps go from its front, in one removal (much
+    // cheaper than the text document's own block limit, which walks block by block).
+    const int excess = document->blockCount() - static_cast<int>(kMaxLines);
+    if (excess > 0) {
+        QTextCursor front(document);
+        front.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        front.removeSelectedText();
+    }
     if (follow) {
         m_editOutput->moveCursor(QTextCursor::End);
         m_editOutput->ensureCursorVisible();
         bar->setValue(bar->maximum());
     }
+    m_nLastFlushMs = cost.elapsed();
+    m_sinceFlush.start();
 }
 
 QString CConsole::OutputText() {

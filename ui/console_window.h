@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringDecoder>
 
 #include "spawn/console_output.h"
@@ -22,7 +23,8 @@ class CConsole : public QDialog, public CConsoleOutput {
     Q_OBJECT
 
 public:
-    // The lines the output box keeps, and the longest line it shows as one.
+    // The lines the output box keeps, and the bytes of the longest line it shows as
+    // one (a longer one goes on on the next line).
     static constexpr size_t kMaxLines = 10000;
     static constexpr size_t kMaxLineLength = 2048;
 
@@ -46,6 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The buffer asks for a flush (a queued call from the reader thread).
+    void OnFlushRequested();
     // Moves what waits in the buffer into the output box (this window's thread).
     void Flush();
 
@@ -53,6 +57,8 @@ private:
     CSpawnConsumer& m_consumer;
     CConsoleBuffer m_buffer{kMaxLines, kMaxLineLength};
     QStringDecoder m_decoder{QStringDecoder::Utf8};
+    qint64 m_nLastFlushMs = 0;  // how long the last flush took
+    QElapsedTimer m_sinceFlush;
     QPlainTextEdit* m_editOutput;
     QLineEdit* m_editCommand;
     QPushButton* m_pExecute;
