@@ -159,6 +159,12 @@ void CConsole::OnExecute() {
     m_editCommand->clear();
 }
 
+void CConsole::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Shown to type into: the command box has the focus, the output's end in view.
+    m_editCommand->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void CConsole::OnCommandSetFocus() {
     Flush();
     m_editOutput->moveCursor(QTextCursor::End);

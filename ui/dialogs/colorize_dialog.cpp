@@ -74,17 +74,17 @@ CColorize::CColorize(CColorizeValues& values, QWidget* parent) : QDialog(parent)
         sliders->addWidget(slider, row, 1);
         ++row;
     }
-    sliders->addWidget(m_pSwatch, 0, 2, 3, 1);
-
-    QDialogButtonBox* buttons =
-        MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_COLORIZE); });
-    QPushButton* color =
-        buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
+    // The swatch with "&Color..." under it, beside the sliders.
+    auto* color = new QPushButton(QStringLiteral("&Color..."), this);
     color->setObjectName(QStringLiteral("color"));
     connect(color, &QPushButton::clicked, this, &CColorize::OnColor);
+    sliders->addWidget(m_pSwatch, 0, 2, 3, 1);
+    sliders->addWidget(color, 3, 2);
+
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(sliders, 1);
-    layout->addWidget(buttons);
+    layout->addWidget(
+        MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_COLORIZE); }));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Dialog shown: blend at 50, hue and saturation from the colour.

@@ -81,6 +81,7 @@ CPaletteEd::CPaletteEd(kit::Image& item, int shownCount, QWidget* parent) : QDia
     m_pInfo->setObjectName(QStringLiteral("info"));
     m_pInfo->setTextFormat(Qt::PlainText);
     m_pInfo->setMinimumWidth(view->width());
+    m_pInfo->setMinimumHeight(m_pInfo->fontMetrics().height());  // room before a click
     connect(view, &CPaletteGridView::SelectionShown, this, [this, before] {
         m_pInfo->setText(QString::fromStdString(m_grid.m_strInfo));
         m_bChanged = m_grid.palette->palette() != before;

@@ -19,6 +19,7 @@ CRotate::CRotate(CRotateValues& values, QWidget* parent) : QDialog(parent), m_va
     m_editAngle = new QLineEdit(QString::number(m_values.angle, 'g', 15), this);
     m_editAngle->setObjectName(QStringLiteral("angle"));
     m_editAngle->setValidator(MakeAngleValidator(this));
+    m_editAngle->selectAll();  // typing replaces the starting angle
     m_checkKeepSize = new QCheckBox(QStringLiteral("&Do not resize image"), this);
     m_checkKeepSize->setObjectName(QStringLiteral("keepSize"));
     m_checkKeepSize->setChecked(m_values.keepSize);
