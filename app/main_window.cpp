@@ -30,6 +30,7 @@
 #include "io/psd_conversion.h"
 #include "settings/setting_keys.h"
 #include "ui/artwork.h"
+#include "ui/console_window.h"
 #include "ui/icon_view.h"
 #include "ui/qt_user_interface.h"
 
@@ -124,12 +125,15 @@ void CMWnd::OnCreateClient() {
             });
     connect(m_pPreview, &CIconEditor::ReadOut, this, &CMWnd::ShowMessage);
 
-    // The runner, its consumer and the pipelines of the import and the export.
+    // The runner, its consumer, the console window they write into (hidden), and the
+    // pipelines of the import and the export.
+    m_pConsole = new CConsole(m_spawn, m_psdConsumer, this);
     m_psdConsumer.m_pSpawn = &m_spawn;
+    m_psdConsumer.m_pConsole = m_pConsole;
     m_pPsd = std::make_unique<CPsdConversion>(m_spawn, m_psdConsumer, m_flags, *m_pUi,
                                               m_strProgramFolder);
     m_pImport =
-        std::make_unique<CImportPipeline>(m_images, *m_pList, *m_pUi, m_flags, *m_pPsd, nullptr);
+        std::make_unique<CImportPipeline>(m_images, *m_pList, *m_pUi, m_flags, *m_pPsd, m_pConsole);
     m_pExport = std::make_unique<CExportPipeline>(m_images, *m_pUi, m_options);
 
     // Both views get their initial update; the preview is the active pane.

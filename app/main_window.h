@@ -1,8 +1,8 @@
 // CMWnd: the main window. Owns the program's state for the whole run (the items and
 // their undo store, the export options, the preview background, the busy and close
-// hand-shake, the process runner and its consumer), builds the toolbar, menus, status
-// bar and the two panes from the command table, routes every command with its enable
-// and check rules, and closes in order, writing its settings.
+// hand-shake, the process runner, its consumer and the console window), builds the
+// toolbar, menus, status bar and the two panes from the command table, routes every
+// command with its enable and check rules, and closes in order, writing its settings.
 #pragma once
 
 #include <QMainWindow>
@@ -24,6 +24,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class CConsole;
 class CExportPipeline;
 class CIconView;
 class CImportPipeline;
@@ -97,6 +98,8 @@ public:
     CExportOptions& ExportOptions() { return m_options; }
     CPreviewBackground& Background() { return m_background; }
     CQtUserInterface& UserInterface() { return *m_pUi; }
+    CConsole* Console() const { return m_pConsole; }
+    CSpawn& Runner() { return m_spawn; }
     // The status bar's message pane text.
     QString MessageText() const;
     // The list is the active pane (clicked, or reached with F6).
@@ -148,6 +151,8 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
     CLockIndicators* m_pIndicators = nullptr;
+    // The console window, hidden until View > Console; the runner's output goes there.
+    CConsole* m_pConsole = nullptr;
     std::unique_ptr<CQtUserInterface> m_pUi;
     std::unique_ptr<CPsdConversion> m_pPsd;
     std::unique_ptr<CImportPipeline> m_pImport;

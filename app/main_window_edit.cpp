@@ -1,7 +1,10 @@
 // The Edit menu's commands that the main window carries out itself (the edits of the
 // items go to the preview pane's dispatcher).
 #include "app/main_window.h"
+#include "ops/palette_editor.h"
+#include "ui/dialogs/palette_editor_dialog.h"
 #include "ui/icon_view.h"
+#include "ui/qt_user_interface.h"
 
 void CMWnd::OnUndo() {
     m_images.UndoLast();
@@ -48,5 +51,24 @@ void CMWnd::OnPickTransparent() {
     m_pPreview->EnterPickMode();
 }
 
-// The palette editor comes with the dialogs.
-void CMWnd::OnPalette() {}
+// The palette editor on the current item. Its edits go straight into the item's
+// palette; when it changed anything, the item as it was goes to the undo store and
+// the preview and the list show the new colours.
+void CMWnd::OnPalette() {
+    CIcoImage* item = m_images.GetCurrentImage(*m_pList);
+    if (!item)
+        return;
+    if (item->numColors() == 0) {
+        m_pUi->MessageBox(kPaletteMissingText, kPaletteErrorCaption, MessageIcon::Information,
+                          MessageButtons::Ok);
+        return;
+    }
+    const CIcoImage before = *item;
+    CPaletteEd dialog(*item, CountShownPaletteEntries(item->palette()), this);
+    dialog.exec();
+    if (!dialog.IsChanged())
+        return;
+    m_images.PushSnapshot(before);
+    m_pPreview->RedrawNow();
+    RefreshList();
+}

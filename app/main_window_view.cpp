@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/split_bar.h"
 #include "ui/about_dialog.h"
+#include "ui/console_window.h"
 #include "ui/help_requests.h"
 #include "ui/icon_view.h"
 #include "ui/qt_user_interface.h"
@@ -21,8 +22,11 @@ void CMWnd::OnWindowSplit() {
     m_pSplitter->StartKeyboardSplit();
 }
 
-// The console window comes with the dialogs.
-void CMWnd::OnConsole() {}
+void CMWnd::OnConsole() {
+    m_pConsole->show();
+    m_pConsole->raise();
+    m_pConsole->activateWindow();
+}
 
 void CMWnd::OnBackgroundPattern() {
     m_background.m_nBackgroundMode = 0;

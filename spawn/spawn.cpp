@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -23,6 +24,9 @@ extern char** environ;
 namespace {
 
 constexpr size_t kPieceSize = 80;
+// One read takes up to this much of what waits in the pipe; it is handed on in
+// pieces of kPieceSize, so a command that prints a lot costs few system calls.
+constexpr size_t kReadSize = 64 * 1024;
 // After the child has ended, at most this much waiting output is still handed on
 // (a grandchild that keeps writing cannot keep the run alive).
 constexpr size_t kMaxDrainBytes = 1 << 20;
@@ -83,7 +87,7 @@ CSpawn::~CSpawn() {
     ReapOrphans();
 }
 
-bool CSpawn::Execute(CSpawnConsumer* pConsumer) {
+bool CSpawn::Execute(CSpawnConsumer* pConsumer, int nWaitMilliseconds) {
     m_pConsumer = pConsumer;
     TearDown();
 
@@ -188,7 +192,8 @@ bool CSpawn::Execute(CSpawnConsumer* pConsumer) {
     }
 
     std::unique_lock<std::mutex> lock(m_runMutex);
-    m_runEnded.wait_for(lock, std::chrono::milliseconds(1000), [this] { return !m_bReading; });
+    m_runEnded.wait_for(lock, std::chrono::milliseconds(nWaitMilliseconds),
+                        [this] { return !m_bReading; });
     return true;
 }
 
@@ -239,7 +244,7 @@ void CSpawn::SendInput(const char* pszText) {
 
 void CSpawn::ReaderThread() {
     LowerThreadPriority();
-    char buffer[kPieceSize + 1];
+    std::vector<char> buffer(kReadSize);
     bool outputOpen = true;
     for (;;) {
         pollfd fds[3] = {{m_hCancel, POLLIN, 0},
@@ -251,9 +256,9 @@ void CSpawn::ReaderThread() {
         if (fds[0].revents)
             return;  // torn down: no further calls of the consumer
         if (outputOpen && fds[1].revents) {
-            const ssize_t n = ::read(m_hStdoutRead, buffer, kPieceSize);
+            const ssize_t n = ::read(m_hStdoutRead, buffer.data(), buffer.size());
             if (n > 0) {
-                Deliver(buffer, static_cast<size_t>(n));
+                DeliverPieces(buffer.data(), static_cast<size_t>(n));
                 continue;  // output first; the child is looked at when the pipe is empty
             }
             if (n == 0 || (errno != EINTR && errno != EAGAIN))
@@ -266,6 +271,15 @@ void CSpawn::ReaderThread() {
         }
     }
     EndRun();
+}
+
+void CSpawn::DeliverPieces(const char* pData, size_t nLength) {
+    char piece[kPieceSize + 1];
+    for (size_t at = 0; at < nLength; at += kPieceSize) {
+        const size_t length = std::min(kPieceSize, nLength - at);
+        std::memcpy(piece, pData + at, length);
+        Deliver(piece, length);
+    }
 }
 
 void CSpawn::Deliver(char* pBuffer, size_t nLength) {
@@ -299,15 +313,16 @@ bool CSpawn::ProbeChildEnded(bool bReap) {
     return true;
 }
 
-void CSpawn::DrainOutput(char* pBuffer) {
+void CSpawn::DrainOutput(std::vector<char>& buffer) {
     size_t drained = 0;
     while (drained < kMaxDrainBytes) {
-        const ssize_t n = ::read(m_hStdoutRead, pBuffer, kPieceSize);
+        const ssize_t n =
+            ::read(m_hStdoutRead, buffer.data(), std::min(buffer.size(), kMaxDrainBytes - drained));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        Deliver(pBuffer, static_cast<size_t>(n));
+        DeliverPieces(buffer.data(), static_cast<size_t>(n));
         drained += static_cast<size_t>(n);
     }
 }

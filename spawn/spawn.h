@@ -44,10 +44,10 @@ public:
     // it has seen the child end). With m_arrArguments empty the child is `SHELL -c m_strCommand`
     // (SHELL from the environment, else /bin/sh); otherwise m_arrArguments is the program and its
     // arguments, started directly without a shell. Standard output and error go to one pipe that
-    // the reader thread reads in pieces of at most 80 bytes. Waits up to 1000 ms for the run to
-    // end, then returns true. Throws CSpawnError with one of the texts above when the run cannot be
-    // started.
-    bool Execute(CSpawnConsumer* pConsumer);
+    // the reader thread reads in pieces of at most 80 bytes. Waits up to nWaitMilliseconds for the
+    // run to end, then returns true. Throws CSpawnError with one of the texts above when the run
+    // cannot be started.
+    bool Execute(CSpawnConsumer* pConsumer, int nWaitMilliseconds = 1000);
 
     // True while the child of the current run has not ended.
     bool IsRunning() const;
@@ -73,12 +73,14 @@ public:
 
 private:
     void ReaderThread();
-    // Hands one piece to the consumer.
+    // Hands what one read took to the consumer, in pieces of at most 80 bytes.
+    void DeliverPieces(const char* pData, size_t nLength);
+    // Hands one piece to the consumer (pBuffer has room for a terminating zero).
     void Deliver(char* pBuffer, size_t nLength);
     // Whether the child has ended; with bReap the ended child is also collected.
     bool ProbeChildEnded(bool bReap);
     // Reads what is still waiting in the output pipe after the child has ended.
-    void DrainOutput(char* pBuffer);
+    void DrainOutput(std::vector<char>& buffer);
     // The reader's end of a run: closes the pipes and tells the consumer.
     void EndRun();
     void CloseInput();

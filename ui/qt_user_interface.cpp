@@ -3,12 +3,18 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
+#include "ui/dialogs/colorize_dialog.h"
+#include "ui/dialogs/dialog_support.h"
+#include "ui/dialogs/encoder_dialog.h"
+#include "ui/dialogs/folder_dialog.h"
+#include "ui/dialogs/jpeg_dialog.h"
+#include "ui/dialogs/resample_dialog.h"
+#include "ui/dialogs/rotate_dialog.h"
 #include "ui/icon_editor.h"
 #include "ui/progress_dialog.h"
 
@@ -83,8 +89,12 @@ CQtUserInterface::CQtUserInterface(QWidget* mainWindow, CIconEditor* preview)
 
 MessageAnswer CQtUserInterface::MessageBox(const std::string& text, const std::string& caption,
                                            MessageIcon icon, MessageButtons buttons) {
+    // A message asked for while a dialog is open belongs to that dialog.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = m_pMainWindow;
     QMessageBox box(ToQtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                    ToQtButtons(buttons), m_pMainWindow);
+                    ToQtButtons(buttons), owner);
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -99,33 +109,44 @@ MessageAnswer CQtUserInterface::MessageBox(const std::string& text, const std::s
 }
 
 bool CQtUserInterface::ChooseColor(kit::Color initial, kit::Color& chosen) {
-    const QColor start(kit::ColorRed(initial), kit::ColorGreen(initial), kit::ColorBlue(initial));
-    const QColor color = QColorDialog::getColor(start, m_pMainWindow, QStringLiteral("Color"));
-    if (!color.isValid())
+    return ChooseColorFull(m_pMainWindow, initial, chosen);
+}
+
+bool CQtUserInterface::ShowColorizeDialog(CColorizeValues& values) {
+    CColorize dialog(values, m_pMainWindow);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtUserInterface::ShowResampleDialog(CResampleFields& fields) {
+    CResample dialog(fields, m_pMainWindow);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtUserInterface::ShowRotateDialog(CRotateValues& values) {
+    CRotate dialog(values, m_pMainWindow);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtUserInterface::ShowEncoderDialog(int& nEncoder) {
+    CEncoderDialog dialog(*this, nEncoder, m_pMainWindow);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    chosen = kit::MakeColor(static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
-                            static_cast<uint8_t>(color.blue()));
+    nEncoder = dialog.m_nEncoder;
     return true;
 }
 
-// The parameter dialogs are not part of this window yet: they answer Cancel.
-bool CQtUserInterface::ShowColorizeDialog(CColorizeValues&) {
-    return false;
+int CQtUserInterface::ShowFolderDialog(const std::string& title, const std::string& initialFolder,
+                                       std::string& selectedFolder) {
+    CFolderDialog dialog(title, initialFolder, m_pMainWindow);
+    const int result = dialog.DoModal();
+    if (result == 1)
+        selectedFolder = dialog.m_strSelectedFolder;
+    return result;
 }
-bool CQtUserInterface::ShowResampleDialog(CResampleFields&) {
-    return false;
-}
-bool CQtUserInterface::ShowRotateDialog(CRotateValues&) {
-    return false;
-}
-bool CQtUserInterface::ShowEncoderDialog(int&) {
-    return false;
-}
-int CQtUserInterface::ShowFolderDialog(const std::string&, const std::string&, std::string&) {
-    return 2;
-}
-bool CQtUserInterface::ShowJpegDialog(CJpegValues&) {
-    return false;
+
+bool CQtUserInterface::ShowJpegDialog(CJpegValues& values) {
+    CJpegDialog dialog(values, m_pMainWindow);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool CQtUserInterface::ShowImportDialog(CImportDialogFields& fields) {

@@ -1,7 +1,7 @@
 // CQtUserInterface: the core's seam to the person, with real Qt windows: message
-// boxes, the colour dialog, the Import and Export file dialogs, progress windows,
-// enabling the main window, the preview and the event loop. Dialogs that other
-// windows provide are reached through hooks the main window sets.
+// boxes, the colour dialog, the parameter dialogs (ui/dialogs/), the Import and
+// Export file dialogs, the encoder list, the folder chooser and the JPEG settings,
+// progress windows, enabling the main window, the preview and the event loop.
 #pragma once
 
 #include <QElapsedTimer>
