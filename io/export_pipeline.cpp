@@ -12,6 +12,7 @@
 #include "io/formats.h"
 #include "kit/codec.h"
 #include "kit/file_io.h"
+#include "kit/file_name.h"
 #include "kit/image_types.h"
 #include "kit/ops/depth.h"
 #include "seam/user_interface.h"
@@ -251,8 +252,7 @@ std::string AppendMissingExtension(const std::string& path, const std::string& e
 }
 
 std::string GetExportBaseName(const std::string& sourcePath) {
-    const size_t slash = sourcePath.rfind('/');
-    std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    std::string name(kit::fileNamePart(sourcePath));
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name.erase(dot);

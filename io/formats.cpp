@@ -5,6 +5,7 @@
 #include <cctype>
 #include <utility>
 
+#include "kit/file_name.h"
 #include "seam/user_interface.h"
 
 using namespace kit;
@@ -63,8 +64,7 @@ constexpr std::array<std::string_view, 13> kIndexExtensions{
 }  // namespace
 
 std::string GetFileExtension(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string_view name = kit::fileNamePart(path);
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
     return ToLower(name.substr(dot + 1));

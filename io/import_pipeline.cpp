@@ -10,6 +10,7 @@
 #include "io/formats.h"
 #include "io/psd_conversion.h"
 #include "kit/codec.h"
+#include "kit/file_name.h"
 #include "seam/user_interface.h"
 #include "settings/setting_keys.h"
 #include "spawn/console_output.h"
@@ -18,11 +19,7 @@ namespace {
 
 constexpr const char* kOutOfMemory = "out of memory";
 
-// The part of the path after its last "/".
-std::string FileNamePart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FileNamePart(const std::string& path) { return std::string(kit::fileNamePart(path)); }
 
 // What the person is told of an error that ended the import: its own text, but a
 // sentence for running out of memory (whose own text is a type name).

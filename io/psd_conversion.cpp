@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/codec.h"
+#include "kit/file_name.h"
 #include "kit/image_types.h"
 #include "seam/user_interface.h"
 
@@ -25,11 +26,7 @@ constexpr const char* kConversionFailed =
 constexpr const char* kListingFailed =
     "Critical failure occured during external conversion!\nPlease check converter console output.";
 
-// The part of the path after its last "/".
-std::string FileNamePart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FileNamePart(const std::string& path) { return std::string(kit::fileNamePart(path)); }
 
 // The folder part of the path; "" (our own working folder) for a bare file name.
 std::string FolderPart(const std::string& path) {

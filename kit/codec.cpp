@@ -6,6 +6,7 @@
 
 #include "kit/codecs/codec_table.h"
 #include "kit/file_io.h"
+#include "kit/file_name.h"
 #include "kit/image_types.h"
 
 namespace kit {
@@ -13,10 +14,10 @@ namespace kit {
 namespace {
 
 std::string extensionOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
+    const std::string_view name = kit::fileNamePart(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    std::string ext(name.substr(dot + 1));
     for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return ext;
 }
