@@ -26,23 +26,23 @@ constexpr const char* kBackground = "&View|&Background";
 constexpr const char* kHelp = "&Help";
 
 // A command carried out by a handler of the window.
-CCommandSpec Handled(int id, const char* menu, const char* text, const char* keys,
-                     const char* prompt, const char* tooltip, EnableRule enable, CheckRule check,
-                     bool changesItems, CommandHandler handler, bool separatorBefore = false) {
+CCommand Handled(int id, const char* menu, const char* text, const char* keys, const char* prompt,
+                 const char* tooltip, EnableRule enable, CheckRule check, bool changesItems,
+                 CommandHandler handler, bool separatorBefore = false) {
     return {id,    menu,         text, keys, prompt,  tooltip,        enable,
             check, changesItems, 0,    0,    handler, separatorBefore};
 }
 
 // A command dispatched to the preview pane's operation dispatcher.
-CCommandSpec Dispatched(int id, const char* menu, const char* text, const char* keys,
-                        const char* prompt, const char* tooltip, EnableRule enable, CheckRule check,
-                        uint32_t mask, int direction, bool separatorBefore = false) {
+CCommand Dispatched(int id, const char* menu, const char* text, const char* keys,
+                    const char* prompt, const char* tooltip, EnableRule enable, CheckRule check,
+                    uint32_t mask, int direction, bool separatorBefore = false) {
     return {id,    menu, text, keys,      prompt,  tooltip,        enable,
             check, true, mask, direction, nullptr, separatorBefore};
 }
 
-std::vector<CCommandSpec> MakeTable() {
-    std::vector<CCommandSpec> t;
+std::vector<CCommand> MakeTable() {
+    std::vector<CCommand> t;
     // File
     t.push_back(Handled(ID_IMPORT, kFile, "&Import...\tCtrl+O", "Ctrl+O", "Import images from disc",
                         "Import new images (Ctrl+O)", E::Always, K::None, true, &CMWnd::OnImport));
@@ -234,20 +234,20 @@ std::vector<CCommandSpec> MakeTable() {
 
 }  // namespace
 
-const std::vector<CCommandSpec>& GetCommandTable() {
-    static const std::vector<CCommandSpec> table = MakeTable();
+const std::vector<CCommand>& GetCommandTable() {
+    static const std::vector<CCommand> table = MakeTable();
     return table;
 }
 
-const CCommandSpec* FindCommand(int nId) {
-    for (const CCommandSpec& spec : GetCommandTable())
-        if (spec.nId == nId)
-            return &spec;
+const CCommand* FindCommand(int nId) {
+    for (const CCommand& command : GetCommandTable())
+        if (command.nId == nId)
+            return &command;
     return nullptr;
 }
 
-const std::vector<CMenuSpec>& GetMenuOrder() {
-    static const std::vector<CMenuSpec> order = {
+const std::vector<CMenuEntry>& GetMenuOrder() {
+    static const std::vector<CMenuEntry> order = {
         {kFile, false},    {kEdit, false},      {kZoom, false},  {kDepth, true}, {kTrans, false},
         {kFilters, false}, {kThreshold, false}, {kGamma, false}, {kLight, true}, {kContrast, false},
         {kView, false},    {kBackground, true}, {kHelp, false},

@@ -11,7 +11,7 @@
 class CMWnd;
 using CommandHandler = void (CMWnd::*)();
 
-struct CCommandSpec {
+struct CCommand {
     int nId;
     // The menu the item is in, as the submenu texts from the menu bar down, joined by
     // "|" ("&Edit|&Zoom"); nullptr for commands bound to keys only.
@@ -37,16 +37,16 @@ struct CCommandSpec {
     bool bSeparatorBefore;
 };
 
-const std::vector<CCommandSpec>& GetCommandTable();
-const CCommandSpec* FindCommand(int nId);
+const std::vector<CCommand>& GetCommandTable();
+const CCommand* FindCommand(int nId);
 
-// The top-level menus and the submenus (paths as in CCommandSpec::pszMenu) in the
+// The top-level menus and the submenus (paths as in CCommand::pszMenu) in the
 // order the menu bar shows them; a submenu may have a separator before it.
-struct CMenuSpec {
+struct CMenuEntry {
     const char* pszPath;
     bool bSeparatorBefore;
 };
-const std::vector<CMenuSpec>& GetMenuOrder();
+const std::vector<CMenuEntry>& GetMenuOrder();
 
 // Toolbar: command ids and labels left to right; the picture's name in the artwork.
 struct CToolbarButton {

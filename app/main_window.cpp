@@ -145,21 +145,21 @@ void CMWnd::OnCreateClient() {
 }
 
 void CMWnd::BuildActions() {
-    for (const CCommandSpec& spec : GetCommandTable()) {
-        auto* action = new QAction(MenuText(spec.pszText), this);
+    for (const CCommand& command : GetCommandTable()) {
+        auto* action = new QAction(MenuText(command.pszText), this);
         bool hasDigitKey = false;
-        action->setShortcuts(ParseKeys(spec.pszKeys, hasDigitKey));
+        action->setShortcuts(ParseKeys(command.pszKeys, hasDigitKey));
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setStatusTip(QString::fromUtf8(spec.pszPrompt ? spec.pszPrompt : ""));
-        if (spec.pszTooltip)
-            action->setToolTip(QString::fromUtf8(spec.pszTooltip));
-        action->setCheckable(spec.check != CheckRule::None);
+        action->setStatusTip(QString::fromUtf8(command.pszPrompt ? command.pszPrompt : ""));
+        if (command.pszTooltip)
+            action->setToolTip(QString::fromUtf8(command.pszTooltip));
+        action->setCheckable(command.check != CheckRule::None);
         action->setIconVisibleInMenu(false);
-        action->setData(spec.nId);
-        const int id = spec.nId;
+        action->setData(command.nId);
+        const int id = command.nId;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         // Key-only commands live on the window itself.
-        if (!spec.pszMenu)
+        if (!command.pszMenu)
             addAction(action);
         m_actions[id] = action;
     }
@@ -170,7 +170,7 @@ void CMWnd::BuildMenus() {
     // Creates the menus in menu-bar order; each submenu goes into its parent where
     // its first command falls, so the table's order places it.
     std::map<std::string, bool> separatorBefore;
-    for (const CMenuSpec& menu : GetMenuOrder())
+    for (const CMenuEntry& menu : GetMenuOrder())
         separatorBefore[menu.pszPath] = menu.bSeparatorBefore;
     auto menuFor = [&](const std::string& path, auto&& self) -> QMenu* {
         auto found = menus.find(path);
@@ -193,16 +193,16 @@ void CMWnd::BuildMenus() {
         return menu;
     };
     // The top-level menus first, in their order, so that an empty one keeps its place.
-    for (const CMenuSpec& menu : GetMenuOrder())
+    for (const CMenuEntry& menu : GetMenuOrder())
         if (!std::strchr(menu.pszPath, '|'))
             menuFor(menu.pszPath, menuFor);
-    for (const CCommandSpec& spec : GetCommandTable()) {
-        if (!spec.pszMenu)
+    for (const CCommand& command : GetCommandTable()) {
+        if (!command.pszMenu)
             continue;
-        QMenu* menu = menuFor(spec.pszMenu, menuFor);
-        if (spec.bSeparatorBefore)
+        QMenu* menu = menuFor(command.pszMenu, menuFor);
+        if (command.bSeparatorBefore)
             menu->addSeparator();
-        menu->addAction(m_actions[spec.nId]);
+        menu->addAction(m_actions[command.nId]);
     }
 }
 
@@ -268,29 +268,30 @@ void CMWnd::UpdateCommandUI() {
     if (m_bDestroyed)
         return;
     const CCommandState state = GatherCommandState();
-    for (const CCommandSpec& spec : GetCommandTable()) {
-        QAction* action = m_actions[spec.nId];
-        const bool handled = spec.opMask != 0 || spec.handler != nullptr;
-        action->setEnabled(handled && IsCommandEnabled(spec.enable, spec.bChangesItems, state));
-        if (spec.check != CheckRule::None)
-            action->setChecked(IsCommandChecked(spec.check, state));
+    for (const CCommand& command : GetCommandTable()) {
+        QAction* action = m_actions[command.nId];
+        const bool handled = command.opMask != 0 || command.handler != nullptr;
+        action->setEnabled(handled &&
+                           IsCommandEnabled(command.enable, command.bChangesItems, state));
+        if (command.check != CheckRule::None)
+            action->setChecked(IsCommandChecked(command.check, state));
     }
 }
 
 bool CMWnd::RunCommand(int nId) {
-    const CCommandSpec* spec = FindCommand(nId);
+    const CCommand* command = FindCommand(nId);
     QAction* action = Action(nId);
-    if (!spec || !action)
+    if (!command || !action)
         return false;
     UpdateCommandUI();
     if (!action->isEnabled())
         return false;
-    if (spec->opMask != 0) {
-        const uint32_t mask = spec->opMask;
-        const int direction = spec->opDirection;
+    if (command->opMask != 0) {
+        const uint32_t mask = command->opMask;
+        const int direction = command->opDirection;
         Guarded([this, mask, direction] { m_pPreview->ApplyOperation(mask, direction); });
-    } else if (spec->handler) {
-        const CommandHandler handler = spec->handler;
+    } else if (command->handler) {
+        const CommandHandler handler = command->handler;
         Guarded([this, handler] { (this->*handler)(); });
     }
     UpdateCommandUI();
@@ -394,11 +395,11 @@ bool CMWnd::HandleDigitKey(QObject* watched, QKeyEvent* event) {
         return false;
     const QString wanted =
         QStringLiteral("%1+%2").arg(modifiers == Qt::ShiftModifier ? "Shift" : "Ctrl").arg(digit);
-    for (const CCommandSpec& spec : GetCommandTable()) {
-        if (!spec.pszKeys)
+    for (const CCommand& command : GetCommandTable()) {
+        if (!command.pszKeys)
             continue;
-        if (QString::fromLatin1(spec.pszKeys).split(QLatin1Char('|')).contains(wanted)) {
-            RunCommand(spec.nId);
+        if (QString::fromLatin1(command.pszKeys).split(QLatin1Char('|')).contains(wanted)) {
+            RunCommand(command.nId);
             return true;
         }
     }

@@ -118,8 +118,8 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
     }
     // Every id of the table has exactly one action.
     std::set<int> ids;
-    for (const CCommandSpec& spec : GetCommandTable())
-        EXPECT_TRUE(ids.insert(spec.nId).second) << spec.nId;
+    for (const CCommand& command : GetCommandTable())
+        EXPECT_TRUE(ids.insert(command.nId).second) << command.nId;
 }
 
 TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
