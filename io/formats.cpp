@@ -14,7 +14,8 @@ namespace {
 
 std::string ToLower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -24,14 +25,14 @@ struct ExtensionType {
 };
 
 constexpr std::array<ExtensionType, 24> kExtensionTypes{{
-    {"bmp", IMAGE_TYPE_BMP},   {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
-    {"jpeg", IMAGE_TYPE_JPG},  {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
-    {"tiff", IMAGE_TYPE_TIF},  {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
-    {"pcx", IMAGE_TYPE_PCX},   {"wbmp", IMAGE_TYPE_WBMP}, {"wmf", IMAGE_TYPE_WMF},
-    {"emf", IMAGE_TYPE_WMF},   {"jp2", IMAGE_TYPE_JP2},   {"j2k", IMAGE_TYPE_JP2},
-    {"jpc", IMAGE_TYPE_JPC},   {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
-    {"pnm", IMAGE_TYPE_PNM},   {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
-    {"ras", IMAGE_TYPE_RAS},   {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
+    {"bmp", IMAGE_TYPE_BMP},  {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
+    {"jpeg", IMAGE_TYPE_JPG}, {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
+    {"tiff", IMAGE_TYPE_TIF}, {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
+    {"pcx", IMAGE_TYPE_PCX},  {"wbmp", IMAGE_TYPE_WBMP}, {"wmf", IMAGE_TYPE_WMF},
+    {"emf", IMAGE_TYPE_WMF},  {"jp2", IMAGE_TYPE_JP2},   {"j2k", IMAGE_TYPE_JP2},
+    {"jpc", IMAGE_TYPE_JPC},  {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
+    {"pnm", IMAGE_TYPE_PNM},  {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
+    {"ras", IMAGE_TYPE_RAS},  {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
 }};
 
 struct FilterEntry {
@@ -54,7 +55,8 @@ constexpr std::array<FilterEntry, kImageFileFilterCount> kFilters{{
     {"Portable Pixmap Format (*.pnm)", "*.pnm"},
     {"Adobe Photoshop Format (*.psd)", "*.psd"},
     {"All Supported Files",
-     "*.png;*.bmp;*.wbmp;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wmf;*.emf;*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;*.psd"},
+     "*.png;*.bmp;*.wbmp;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wmf;*.emf;*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;"
+     "*.psd"},
     {"All Files (*.*)", "*.*"},
 }};
 
@@ -66,14 +68,16 @@ constexpr std::array<std::string_view, 13> kIndexExtensions{
 std::string GetFileExtension(std::string_view path) {
     const std::string_view name = kit::fileNamePart(path);
     const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return {};
+    if (dot == std::string_view::npos)
+        return {};
     return ToLower(name.substr(dot + 1));
 }
 
 int GetImageTypeFromExtension(std::string_view extension) {
     const std::string lower = ToLower(extension);
     for (const ExtensionType& entry : kExtensionTypes)
-        if (entry.extension == lower) return entry.type;
+        if (entry.extension == lower)
+            return entry.type;
     return IMAGE_TYPE_UNKNOWN;
 }
 
@@ -90,11 +94,12 @@ std::string BuildImageFileFilter() {
 }
 
 std::string GetExtensionFromFormatIndex(int index, CUserInterface& ui) {
-    if (index < 1 || index > static_cast<int>(kIndexExtensions.size())) return "*.*";
+    if (index < 1 || index > static_cast<int>(kIndexExtensions.size()))
+        return "*.*";
     const std::string_view extension = kIndexExtensions[static_cast<size_t>(index - 1)];
     if (extension == "j2k") {
-        ui.MessageBox("This format is not supported in this version of Velmora", "Error", MessageIcon::Stop,
-                      MessageButtons::Ok);
+        ui.MessageBox("This format is not supported in this version of Velmora", "Error",
+                      MessageIcon::Stop, MessageButtons::Ok);
         return kFormatNotSupported;
     }
     return std::string(extension);

@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kOutOfMemory = "out of memory";
 
-std::string FileNamePart(const std::string& path) { return std::string(kit::fileNamePart(path)); }
+std::string FileNamePart(const std::string& path) {
+    return std::string(kit::fileNamePart(path));
+}
 
 // What the person is told of an error that ended the import: its own text, but a
 // sentence for running out of memory (whose own text is a type name).

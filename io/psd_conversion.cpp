@@ -26,7 +26,9 @@ constexpr const char* kConversionFailed =
 constexpr const char* kListingFailed =
     "Critical failure occured during external conversion!\nPlease check converter console output.";
 
-std::string FileNamePart(const std::string& path) { return std::string(kit::fileNamePart(path)); }
+std::string FileNamePart(const std::string& path) {
+    return std::string(kit::fileNamePart(path));
+}
 
 // The folder part of the path; "" (our own working folder) for a bare file name.
 std::string FolderPart(const std::string& path) {

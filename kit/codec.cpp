@@ -16,9 +16,11 @@ namespace {
 std::string extensionOf(const std::string& path) {
     const std::string_view name = kit::fileNamePart(path);
     const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return {};
+    if (dot == std::string_view::npos)
+        return {};
     std::string ext(name.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return ext;
 }
 
@@ -31,7 +33,8 @@ bool runDecoder(const codecs::Codec& codec, const uint8_t* data, size_t size, in
     }
     try {
         Image fresh;
-        if (!codec.decode(data, size, page, fresh, error)) return false;
+        if (!codec.decode(data, size, page, fresh, error))
+            return false;
         if (!fresh.isValid()) {
             error = std::string(codec.name) + ": no picture decoded";
             return false;
@@ -50,7 +53,8 @@ bool runDecoder(const codecs::Codec& codec, const uint8_t* data, size_t size, in
 
 int detectType(const uint8_t* data, size_t size) {
     for (const codecs::Codec& codec : codecs::allCodecs())
-        if (codec.sniff && codec.sniff(data, size)) return codec.type;
+        if (codec.sniff && codec.sniff(data, size))
+            return codec.type;
     return IMAGE_TYPE_UNKNOWN;
 }
 
@@ -62,16 +66,20 @@ bool decode(Image& image, const uint8_t* data, size_t size, int type, int page) 
         return false;
     }
     const codecs::Codec* given = codecs::findCodec(type);
-    if (given && runDecoder(*given, data, size, page, image, error)) return true;
+    if (given && runDecoder(*given, data, size, page, image, error))
+        return true;
 
     // The extension may lie: try once more with the format the content shows.
     const int detected = detectType(data, size);
     if (detected != IMAGE_TYPE_UNKNOWN && detected != type) {
         std::string secondError;
-        if (runDecoder(*codecs::findCodec(detected), data, size, page, image, secondError)) return true;
-        if (!given) error = secondError;
+        if (runDecoder(*codecs::findCodec(detected), data, size, page, image, secondError))
+            return true;
+        if (!given)
+            error = secondError;
     }
-    if (error.empty()) error = size == 0 ? "the file is empty" : "unrecognised image format";
+    if (error.empty())
+        error = size == 0 ? "the file is empty" : "unrecognised image format";
     image.destroy();
     image.setLastError(error);
     return false;
@@ -94,7 +102,8 @@ bool encode(const std::vector<const Image*>& pages, int type, const std::string&
     out.clear();
     const codecs::Codec* codec = codecs::findCodec(type);
     if (!codec || !codec->encode) {
-        error = std::string("writing ") + (codec ? codec->name : "this format") + " files is not supported";
+        error = std::string("writing ") + (codec ? codec->name : "this format") +
+                " files is not supported";
         return false;
     }
     if (pages.empty()) {
@@ -122,13 +131,15 @@ bool encode(const std::vector<const Image*>& pages, int type, const std::string&
 bool saveMultiPage(const std::vector<const Image*>& pages, const std::string& path, int type,
                    std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!encode(pages, type, extensionOf(path), bytes, error)) return false;
+    if (!encode(pages, type, extensionOf(path), bytes, error))
+        return false;
     return writeFileAtomic(path, bytes.data(), bytes.size(), error);
 }
 
 bool save(Image& image, const std::string& path, int type) {
     std::string error;
-    if (saveMultiPage({&image}, path, type, error)) return true;
+    if (saveMultiPage({&image}, path, type, error))
+        return true;
     image.setLastError(error);
     return false;
 }

@@ -153,6 +153,8 @@ private:
     std::array<uint32_t, 32> codecOptions_{};
 };
 
-inline void swap(Image& a, Image& b) noexcept { a.swap(b); }
+inline void swap(Image& a, Image& b) noexcept {
+    a.swap(b);
+}
 
 }  // namespace kit

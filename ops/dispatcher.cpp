@@ -15,9 +15,11 @@
 namespace {
 
 constexpr const char* kColorizeOneBitWarning =
-    "The selected image has no colors in its palette, please convert it to at least 4-bit color depth mode.";
+    "The selected image has no colors in its palette, please convert it to at least 4-bit color "
+    "depth mode.";
 constexpr const char* kAlphaSkippedWarning =
-    "You tried to remove transparency from 32-bit image(s), you must first remove the alpha channel, in order "
+    "You tried to remove transparency from 32-bit image(s), you must first remove the alpha "
+    "channel, in order "
     "to do that convert image(s) to lower bit depth.";
 
 constexpr kit::Kernel3 kSoftenKernel{1, 1, 1, 1, 8, 1, 1, 1, 1};
@@ -47,19 +49,25 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
     uint8_t thresholdLevel = 0;
     if (mask & OP_COLORIZE) {
         if (current && current->bpp() == 1 && selectedCount == 1) {
-            m_ui.MessageBox(kColorizeOneBitWarning, "Warning", MessageIcon::Warning, MessageButtons::Ok);
+            m_ui.MessageBox(kColorizeOneBitWarning, "Warning", MessageIcon::Warning,
+                            MessageButtons::Ok);
             return;
         }
-        if (!m_ui.ShowColorizeDialog(colorize)) return;
+        if (!m_ui.ShowColorizeDialog(colorize))
+            return;
     }
     if (mask & OP_REPLACE_COLORS) {
-        if (!m_ui.ChooseColor(CornerColor(current), replaceFrom)) return;
-        if (!m_ui.ChooseColor(replaceFrom, replaceTo)) return;
+        if (!m_ui.ChooseColor(CornerColor(current), replaceFrom))
+            return;
+        if (!m_ui.ChooseColor(replaceFrom, replaceTo))
+            return;
     }
     if (mask & OP_TRANS_WRITE_RGB) {
-        if (!m_ui.ChooseColor(CornerColor(current), writtenTrans)) return;
+        if (!m_ui.ChooseColor(CornerColor(current), writtenTrans))
+            return;
     }
-    if ((mask & OP_THRESHOLD_INTERACTIVE) && current) thresholdLevel = RunThresholdPreview(*current);
+    if ((mask & OP_THRESHOLD_INTERACTIVE) && current)
+        thresholdLevel = RunThresholdPreview(*current);
 
     bool alphaItemsSkipped = false;
     bool listRefreshSuppressed = false;
@@ -71,17 +79,28 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
         m_images.PushSnapshot(m_images.m_arrImages[at]);
         CIcoImage& item = m_images.m_arrImages[at];
 
-        if (mask & OP_FLIP) kit::flip(item);
-        if (mask & OP_MIRROR) kit::mirror(item);
-        if ((mask & OP_TRANS_REMOVE) && ApplyTransRemove(item)) alphaItemsSkipped = true;
-        if (mask & OP_TRANS_WRITE_RGB) ApplyTransColor(item, writtenTrans);
-        if (mask & OP_TRANS_PICK) ApplyTransColor(item, m_preview.m_rgbPicked);
-        if (mask & OP_BPP1) ApplyBpp1(item);
-        if (mask & OP_BPP4) ApplyBpp4(item);
-        if (mask & OP_BPP8) ApplyBpp8(item);
-        if (mask & OP_BPP24) ApplyBpp24(item);
-        if (mask & OP_THRESHOLD50) StripAndThreshold(item, 127);
-        if (mask & OP_THRESHOLD_INTERACTIVE) StripAndThreshold(item, thresholdLevel);
+        if (mask & OP_FLIP)
+            kit::flip(item);
+        if (mask & OP_MIRROR)
+            kit::mirror(item);
+        if ((mask & OP_TRANS_REMOVE) && ApplyTransRemove(item))
+            alphaItemsSkipped = true;
+        if (mask & OP_TRANS_WRITE_RGB)
+            ApplyTransColor(item, writtenTrans);
+        if (mask & OP_TRANS_PICK)
+            ApplyTransColor(item, m_preview.m_rgbPicked);
+        if (mask & OP_BPP1)
+            ApplyBpp1(item);
+        if (mask & OP_BPP4)
+            ApplyBpp4(item);
+        if (mask & OP_BPP8)
+            ApplyBpp8(item);
+        if (mask & OP_BPP24)
+            ApplyBpp24(item);
+        if (mask & OP_THRESHOLD50)
+            StripAndThreshold(item, 127);
+        if (mask & OP_THRESHOLD_INTERACTIVE)
+            StripAndThreshold(item, thresholdLevel);
         if (mask & OP_GAMMA) {
             kit::gamma(item, direction > 0 ? 1.23 : 0.9);
             listRefreshSuppressed = true;
@@ -94,25 +113,35 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
             kit::light(item, direction > 0 ? 20 : -20, 0);
             listRefreshSuppressed = true;
         }
-        if (mask & OP_SOFTEN) kit::filter(item, kSoftenKernel, 16, 0);
-        if (mask & OP_SHARPEN) kit::filter(item, kSharpenKernel, 7, 0);
-        if (mask & OP_EDGE) kit::filter(item, kEdgeKernel, -1, 255);
+        if (mask & OP_SOFTEN)
+            kit::filter(item, kSoftenKernel, 16, 0);
+        if (mask & OP_SHARPEN)
+            kit::filter(item, kSharpenKernel, 7, 0);
+        if (mask & OP_EDGE)
+            kit::filter(item, kEdgeKernel, -1, 255);
         if (mask & OP_COLORIZE)
-            kit::colorize(item, static_cast<uint8_t>(colorize.hue), static_cast<uint8_t>(colorize.saturation),
-                         static_cast<float>(colorize.blend / 100.0));
-        if (mask & OP_NEGATIVE) kit::negative(item);
-        if (mask & OP_DUPLICATE) m_images.DuplicateImage(item);
+            kit::colorize(item, static_cast<uint8_t>(colorize.hue),
+                          static_cast<uint8_t>(colorize.saturation),
+                          static_cast<float>(colorize.blend / 100.0));
+        if (mask & OP_NEGATIVE)
+            kit::negative(item);
+        if (mask & OP_DUPLICATE)
+            m_images.DuplicateImage(item);
         // The collection may have grown: take the item afresh.
         CIcoImage& same = m_images.m_arrImages[at];
-        if (mask & OP_REVERT) m_images.RevertImage(same);
-        if (mask & OP_REPLACE_COLORS) ApplyReplaceColors(same, replaceFrom, replaceTo);
+        if (mask & OP_REVERT)
+            m_images.RevertImage(same);
+        if (mask & OP_REPLACE_COLORS)
+            ApplyReplaceColors(same, replaceFrom, replaceTo);
     }
 
     if (alphaItemsSkipped)
         m_ui.MessageBox(kAlphaSkippedWarning, "Warning", MessageIcon::Warning, MessageButtons::Ok);
     m_ui.RedrawPreviewNow();
-    if (!listRefreshSuppressed) m_list.RefreshList();
-    if (m_preview.m_bCloseAfterThreshold) m_ui.CloseApplication();
+    if (!listRefreshSuppressed)
+        m_list.RefreshList();
+    if (m_preview.m_bCloseAfterThreshold)
+        m_ui.CloseApplication();
 }
 
 uint8_t COperationDispatcher::RunThresholdPreview(CIcoImage& current) {
@@ -133,7 +162,8 @@ uint8_t COperationDispatcher::RunThresholdPreview(CIcoImage& current) {
             break;
         if (elapsed >= 150) {
             level = static_cast<uint8_t>(level + step);
-            if (level == 255 || level == 0) step = -step;
+            if (level == 255 || level == 0)
+                step = -step;
             static_cast<kit::Image&>(current) = source;
             kit::threshold(current, level);
             m_ui.RedrawPreviewNow();
