@@ -30,14 +30,6 @@ std::string FileNamePart(const std::string& path) {
     return std::string(kit::fileNamePart(path));
 }
 
-// The folder part of the path; "" (our own working folder) for a bare file name.
-std::string FolderPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string Lower(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -87,7 +79,8 @@ void CPsdConversion::PrepareRun(const std::string& path, bool bForwardOutput) {
     m_spawn.m_strCommand = CommandLine(path);
     m_spawn.m_arrArguments = {m_strProgramFolder + "/psd2png", "--program-folder",
                               m_workFolder.Path(), FileNamePart(path)};
-    m_spawn.m_strWorkingFolder = FolderPart(path);
+    // A bare file name gives "": our own working folder.
+    m_spawn.m_strWorkingFolder = std::string(kit::folderPart(path));
     m_spawn.m_bForwardOutput = bForwardOutput;
 }
 

@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+#include "kit/file_name.h"
+
 namespace kit {
 
 namespace {
@@ -21,11 +23,10 @@ std::string errnoText() {
     return std::strerror(errno);
 }
 
+// The folder of the path; "." (the working folder) for a bare file name.
 std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::string_view folder = folderPart(path);
+    return folder.empty() ? std::string(".") : std::string(folder);
 }
 
 // The file the path names once symbolic links are followed: a write goes to it, so a
@@ -292,9 +293,7 @@ std::string programFolder() {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
         return {};
-    const std::string path(buffer.data(), static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return std::string(folderPart(std::string_view(buffer.data(), static_cast<size_t>(n))));
 }
 
 }  // namespace kit
