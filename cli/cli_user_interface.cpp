@@ -17,35 +17,6 @@ MessageAnswer CCliUserInterface::MessageBox(const std::string& text, const std::
                : MessageAnswer::Ok;
 }
 
-bool CCliUserInterface::ChooseColor(kit::Color, kit::Color& chosen) {
-    if (colors.empty())
-        return false;
-    chosen = colors.front();
-    colors.pop_front();
-    return true;
-}
-
-bool CCliUserInterface::ShowColorizeDialog(CColorizeValues& values) {
-    values.hue = hue;
-    values.saturation = saturation;
-    values.blend = blend;
-    return true;
-}
-
-bool CCliUserInterface::ShowResampleDialog(CResampleFields& fields) {
-    fields.width = width;
-    fields.height = height;
-    fields.method = method;
-    return width > 0 && height > 0;
-}
-
-bool CCliUserInterface::ShowRotateDialog(CRotateValues& values) {
-    values.angle = angle;
-    values.method = method;
-    values.keepSize = keepSize;
-    return true;
-}
-
 uint64_t CCliUserInterface::TickCount() {
     using namespace std::chrono;
     return static_cast<uint64_t>(

@@ -1,26 +1,24 @@
 // CCliUserInterface: the seam for velmora-cli. Nothing is asked: messages go to
-// standard error, questions take their first answer (OK, Yes), and the dialogs
-// answer with the values the command line gave.
+// standard error and questions take their first answer (OK, Yes). Edits get their
+// values from the command line through the dispatcher's given-parameter entries, so
+// the parameter dialogs and the colour chooser answer Cancel; the encoder list and
+// the folder chooser answer what the command line named.
 #pragma once
 
-#include <deque>
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include "ops/colorize_values.h"
-#include "ops/resample_fields.h"
-#include "ops/rotate_values.h"
 #include "seam/user_interface.h"
 
 class CCliUserInterface : public CUserInterface {
 public:
     MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon,
                              MessageButtons buttons) override;
-    bool ChooseColor(kit::Color initial, kit::Color& chosen) override;
-    bool ShowColorizeDialog(CColorizeValues& values) override;
-    bool ShowResampleDialog(CResampleFields& fields) override;
-    bool ShowRotateDialog(CRotateValues& values) override;
+    bool ChooseColor(kit::Color, kit::Color&) override { return false; }
+    bool ShowColorizeDialog(CColorizeValues&) override { return false; }
+    bool ShowResampleDialog(CResampleFields&) override { return false; }
+    bool ShowRotateDialog(CRotateValues&) override { return false; }
     // No file dialogs: the command line names the files.
     bool ShowImportDialog(CImportDialogFields&) override { return false; }
     bool ShowExportDialog(CExportDialogFields&) override { return false; }
@@ -38,12 +36,6 @@ public:
     uint64_t TickCount() override;
     void CloseApplication() override {}
 
-    std::deque<kit::Color> colors;
-    int hue = 0, saturation = 0, blend = 0;
-    long width = 0, height = 0;
-    int method = 2;
-    double angle = 0;
-    bool keepSize = false;
     std::optional<int> encoder;  // the encoder list's answer
     std::string folder;          // the folder chooser's answer; empty cancels
 };

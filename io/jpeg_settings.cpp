@@ -1,12 +1,9 @@
-// The JPEG settings command and the label of its dialog.
+// The JPEG settings command.
 #include "io/jpeg_settings.h"
 
+#include "forms/jpeg_values.h"
 #include "seam/user_interface.h"
 #include "settings/setting_keys.h"
-
-std::string FormatCompressionLabel(int nCompression) {
-    return "Compression level: " + std::to_string(nCompression) + "%";
-}
 
 void OnJpegSettings(CExportOptions& options, CUserInterface& ui) {
     CJpegValues values;

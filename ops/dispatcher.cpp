@@ -39,36 +39,54 @@ kit::Color CornerColor(const CIcoImage* item) {
 
 }  // namespace
 
+bool COperationDispatcher::ColorizeRefused(const CIcoImage* current, int selectedCount) {
+    if (!current || current->bpp() != 1 || selectedCount != 1)
+        return false;
+    m_ui.MessageBox(kColorizeOneBitWarning, "Warning", MessageIcon::Warning, MessageButtons::Ok);
+    return true;
+}
+
 void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
     const int selectedCount = m_list.GetSelectedCount();
     CIcoImage* current = m_images.GetCurrentImage(m_list);
 
     // Parameter stage: everything the edits need is asked before any item changes.
-    CColorizeValues colorize;
-    kit::Color replaceFrom = 0, replaceTo = 0, writtenTrans = 0;
-    uint8_t thresholdLevel = 0;
+    COperationParams params;
     if (mask & OP_COLORIZE) {
-        if (current && current->bpp() == 1 && selectedCount == 1) {
-            m_ui.MessageBox(kColorizeOneBitWarning, "Warning", MessageIcon::Warning,
-                            MessageButtons::Ok);
+        if (ColorizeRefused(current, selectedCount))
             return;
-        }
+        CColorizeValues colorize;
         if (!m_ui.ShowColorizeDialog(colorize))
             return;
+        params.hue = colorize.hue;
+        params.saturation = colorize.saturation;
+        params.blend = colorize.blend;
     }
     if (mask & OP_REPLACE_COLORS) {
-        if (!m_ui.ChooseColor(CornerColor(current), replaceFrom))
+        if (!m_ui.ChooseColor(CornerColor(current), params.replaceFrom))
             return;
-        if (!m_ui.ChooseColor(replaceFrom, replaceTo))
+        if (!m_ui.ChooseColor(params.replaceFrom, params.replaceTo))
             return;
     }
     if (mask & OP_TRANS_WRITE_RGB) {
-        if (!m_ui.ChooseColor(CornerColor(current), writtenTrans))
+        if (!m_ui.ChooseColor(CornerColor(current), params.transparent))
             return;
     }
     if ((mask & OP_THRESHOLD_INTERACTIVE) && current)
-        thresholdLevel = RunThresholdPreview(*current);
+        params.thresholdLevel = RunThresholdPreview(*current);
+    ApplyToSelected(mask, direction, params);
+}
 
+void COperationDispatcher::ApplyOperation(uint32_t mask, int direction,
+                                          const COperationParams& params) {
+    if ((mask & OP_COLORIZE) &&
+        ColorizeRefused(m_images.GetCurrentImage(m_list), m_list.GetSelectedCount()))
+        return;
+    ApplyToSelected(mask, direction, params);
+}
+
+void COperationDispatcher::ApplyToSelected(uint32_t mask, int direction,
+                                           const COperationParams& params) {
     bool alphaItemsSkipped = false;
     bool listRefreshSuppressed = false;
     for (const int row : m_list.GetSelectedRows()) {
@@ -86,7 +104,7 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
         if ((mask & OP_TRANS_REMOVE) && ApplyTransRemove(item))
             alphaItemsSkipped = true;
         if (mask & OP_TRANS_WRITE_RGB)
-            ApplyTransColor(item, writtenTrans);
+            ApplyTransColor(item, params.transparent);
         if (mask & OP_TRANS_PICK)
             ApplyTransColor(item, m_preview.m_rgbPicked);
         if (mask & OP_BPP1)
@@ -100,7 +118,7 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
         if (mask & OP_THRESHOLD50)
             StripAndThreshold(item, 127);
         if (mask & OP_THRESHOLD_INTERACTIVE)
-            StripAndThreshold(item, thresholdLevel);
+            StripAndThreshold(item, params.thresholdLevel);
         if (mask & OP_GAMMA) {
             kit::gamma(item, direction > 0 ? 1.23 : 0.9);
             listRefreshSuppressed = true;
@@ -120,9 +138,9 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
         if (mask & OP_EDGE)
             kit::filter(item, kEdgeKernel, -1, 255);
         if (mask & OP_COLORIZE)
-            kit::colorize(item, static_cast<uint8_t>(colorize.hue),
-                          static_cast<uint8_t>(colorize.saturation),
-                          static_cast<float>(colorize.blend / 100.0));
+            kit::colorize(item, static_cast<uint8_t>(params.hue),
+                          static_cast<uint8_t>(params.saturation),
+                          static_cast<float>(params.blend / 100.0));
         if (mask & OP_NEGATIVE)
             kit::negative(item);
         if (mask & OP_DUPLICATE)
@@ -132,7 +150,7 @@ void COperationDispatcher::ApplyOperation(uint32_t mask, int direction) {
         if (mask & OP_REVERT)
             m_images.RevertImage(same);
         if (mask & OP_REPLACE_COLORS)
-            ApplyReplaceColors(same, replaceFrom, replaceTo);
+            ApplyReplaceColors(same, params.replaceFrom, params.replaceTo);
     }
 
     if (alphaItemsSkipped)

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ops/resample_fields.h"
-#include "ops/rotate_values.h"
+#include "forms/resample_fields.h"
+#include "forms/rotate_values.h"
+#include "ops/item_transforms.h"
 
 namespace {
 
@@ -57,18 +58,22 @@ void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface&
     if (selectedCount > 1)
         relative = ui.MessageBox(kResampleMultipleText, kResampleCaption, MessageIcon::Warning,
                                  MessageButtons::OkCancel) == MessageAnswer::Ok;
+    ResampleSelected(images, list, ui, dialog.Request(relative));
+}
 
+void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface& ui,
+                      const CResampleRequest& request) {
     bool oneBitMetAntialias = false;
     CFailures failures;
     for (const int row : list.GetSelectedRows()) {
         CIcoImage& item = ItemOfRow(images, list, row);
-        if (IsOneBitWithAntialias(item, dialog.method))
+        if (IsOneBitWithAntialias(item, request.method))
             oneBitMetAntialias = true;
         // The snapshot is kept only when the item changed (the copy shares its pixels).
         const CIcoImage before = item;
-        const long width = dialog.TargetWidth(static_cast<long>(item.width()), relative);
-        const long height = dialog.TargetHeight(static_cast<long>(item.height()), relative);
-        if (ResampleItemImage(item, width, height, dialog.method))
+        const long width = request.TargetWidth(static_cast<long>(item.width()));
+        const long height = request.TargetHeight(static_cast<long>(item.height()));
+        if (ResampleItemImage(item, width, height, request.method))
             images.PushSnapshot(before);
         else
             failures.Add(item.lastError());
@@ -81,19 +86,24 @@ void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface&
 }
 
 void RotateSelected(CImageCollection& images, CItemList& list, CUserInterface& ui) {
-    const int selectedCount = list.GetSelectedCount();
     CRotateValues dialog;
     if (!ui.ShowRotateDialog(dialog))
         return;
+    RotateSelected(images, list, ui, dialog);
+}
+
+void RotateSelected(CImageCollection& images, CItemList& list, CUserInterface& ui,
+                    const CRotateValues& request) {
+    const int selectedCount = list.GetSelectedCount();
     CFailures failures;
     for (const int row : list.GetSelectedRows()) {
         CIcoImage& item = ItemOfRow(images, list, row);
-        if (NeedsRotateAlphaWarning(item, dialog.method, selectedCount) &&
+        if (NeedsRotateAlphaWarning(item, request.method, selectedCount) &&
             ui.MessageBox(kRotateAlphaWarningText, kRotateAlphaWarningCaption, MessageIcon::Warning,
                           MessageButtons::OkCancel) == MessageAnswer::Cancel)
             return;
         const CIcoImage before = item;
-        if (RotateItemImage(item, dialog.angle, dialog.method, dialog.keepSize))
+        if (RotateItemImage(item, request.angle, request.method, request.keepSize))
             images.PushSnapshot(before);
         else
             failures.Add(item.lastError());

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "io/file_dialog_fields.h"
-#include "io/jpeg_settings.h"
+#include "forms/colorize_values.h"
+#include "forms/file_dialog_fields.h"
+#include "forms/jpeg_values.h"
+#include "forms/resample_fields.h"
+#include "forms/rotate_values.h"
 #include "kit/color.h"
-#include "ops/colorize_values.h"
-#include "ops/resample_fields.h"
-#include "ops/rotate_values.h"
 #include "seam/progress_window.h"
 
 enum class MessageIcon { None, Stop, Question, Warning, Information };

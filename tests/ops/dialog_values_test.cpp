@@ -1,8 +1,9 @@
 // Rotate and colorize dialog values, the rotate warning rule and the per-item rotation.
 #include <gtest/gtest.h>
 
-#include "ops/colorize_values.h"
-#include "ops/rotate_values.h"
+#include "forms/colorize_values.h"
+#include "forms/rotate_values.h"
+#include "ops/item_transforms.h"
 
 TEST(RotateValues, MethodAndAngleField) {
     CRotateValues values;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <optional>
+
 #include "model/plain_item_list.h"
 #include "ops/operation_codes.h"
 #include "support/items.h"
@@ -303,4 +306,64 @@ TEST(Dispatcher, DuplicateAndRevertWorkThroughTheCollection) {
     f.dispatcher->ApplyOperation(OP_REVERT, 0);  // never edited: unchanged, no snapshot left
     EXPECT_EQ(Pixel(f.at(0)).red, 10);
     EXPECT_TRUE(f.images.m_arrUndo.empty());
+}
+
+// The entry with given parameters: the same edits and snapshots as the answered
+// dialogs give, and nothing asked.
+TEST(Dispatcher, GivenParametersEditAsTheAnsweredDialogsDoAndAskNothing) {
+    const kit::Color red = kit::MakeColor(200, 10, 10), blue = kit::MakeColor(0, 0, 255);
+    struct Case {
+        uint32_t mask;
+        COperationParams given;
+        std::deque<kit::Color> colors;  // the answered path's colour dialogs
+        std::optional<CScriptedUserInterface::ColorizeAnswer> colorize;
+    };
+    const Case cases[] = {
+        {OP_COLORIZE, {.hue = 40, .saturation = 200, .blend = 70}, {}, {{40, 200, 70}}},
+        {OP_REPLACE_COLORS, {.replaceFrom = red, .replaceTo = blue}, {red, blue}, {}},
+        {OP_TRANS_WRITE_RGB, {.transparent = red}, {red}, {}},
+    };
+    for (const Case& c : cases) {
+        CIcoImage item = MakeItem(24, 4, 4, "a.png");
+        item.setPixelColor(1, 1, kit::RgbQuad{10, 10, 200, 0});
+        Fixture asked({item, MakeItem(8, 4, 4, "b.png")});
+        Fixture given({item, MakeItem(8, 4, 4, "b.png")});
+        for (Fixture* f : {&asked, &given}) {
+            f->list->Select(0);
+            f->list->rows().Select(1);
+        }
+        asked.ui.colors = c.colors;
+        asked.ui.colorize = c.colorize;
+        asked.dispatcher->ApplyOperation(c.mask, 0);
+        given.dispatcher->ApplyOperation(c.mask, 0, c.given);
+
+        EXPECT_TRUE(given.ui.colorPresets.empty()) << c.mask;
+        EXPECT_EQ(given.ui.colorizeDialogs, 0) << c.mask;
+        EXPECT_EQ(given.images.m_arrUndo.size(), asked.images.m_arrUndo.size()) << c.mask;
+        EXPECT_EQ(given.list->refreshes, asked.list->refreshes) << c.mask;
+        for (size_t i = 0; i < 2; ++i) {
+            const CIcoImage &a = asked.at(i), &g = given.at(i);
+            ASSERT_EQ(g.bpp(), a.bpp()) << c.mask;
+            EXPECT_EQ(g.transIndex(), a.transIndex()) << c.mask;
+            EXPECT_EQ(g.transColor(), a.transColor()) << c.mask;
+            for (uint32_t y = 0; y < 4; ++y)
+                for (uint32_t x = 0; x < 4; ++x)
+                    EXPECT_EQ(g.pixelColor(x, y, false), a.pixelColor(x, y, false))
+                        << c.mask << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(Dispatcher, GivenThresholdLevelRunsNoPreview) {
+    Fixture f({GreyItem(100, "a.png"), GreyItem(160, "b.png")});
+    f.list->Select(0);
+    f.list->rows().Select(1);
+    COperationParams params;
+    params.thresholdLevel = 130;
+    f.dispatcher->ApplyOperation(OP_THRESHOLD_INTERACTIVE, 0, params);
+    EXPECT_EQ(f.ui.focusRequests, 0);
+    EXPECT_EQ(f.images.m_arrUndo.size(), 2u);  // one per item, none for a preview
+    ASSERT_EQ(f.at(0).bpp(), 1);
+    EXPECT_EQ(f.at(0).pixelIndex(0, 0), 0);
+    EXPECT_EQ(f.at(1).pixelIndex(0, 0), 1);
 }

@@ -1,10 +1,11 @@
 // The resample dialog's field arithmetic, the choice of kit call and the per-item
 // resample; the antialias combo mapping.
-#include "ops/resample_fields.h"
+#include "forms/resample_fields.h"
 
 #include <gtest/gtest.h>
 
-#include "ops/antialias_methods.h"
+#include "forms/antialias_methods.h"
+#include "ops/item_transforms.h"
 
 namespace {
 
@@ -185,10 +186,10 @@ TEST(ResampleFields, RelativeAndAbsoluteTargets) {
         long w, h, relW, relH;
     };
     for (const Case& c : {Case{64, 64, 32, 16}, Case{33, 17, 16, 4}, Case{48, 2, 24, 0}}) {
-        EXPECT_EQ(f.TargetWidth(c.w, true), c.relW);
-        EXPECT_EQ(f.TargetHeight(c.h, true), c.relH);
-        EXPECT_EQ(f.TargetWidth(c.w, false), 32);
-        EXPECT_EQ(f.TargetHeight(c.h, false), 16);
+        EXPECT_EQ(f.Request(true).TargetWidth(c.w), c.relW);
+        EXPECT_EQ(f.Request(true).TargetHeight(c.h), c.relH);
+        EXPECT_EQ(f.Request(false).TargetWidth(c.w), 32);
+        EXPECT_EQ(f.Request(false).TargetHeight(c.h), 16);
     }
 }
 

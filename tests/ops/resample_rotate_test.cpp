@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "model/plain_item_list.h"
+#include "ops/item_transforms.h"
 #include "support/items.h"
 #include "support/scripted_ui.h"
 

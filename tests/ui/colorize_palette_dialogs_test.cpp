@@ -8,7 +8,7 @@
 
 #include "app/command_table.h"
 #include "app/window_fixture.h"
-#include "ops/colorize_values.h"
+#include "forms/colorize_values.h"
 #include "support/modal_script.h"
 #include "ui/dialog_helpers.h"
 #include "ui/dialogs/colorize_dialog.h"

@@ -7,7 +7,7 @@
 
 #include "app/command_table.h"
 #include "app/window_fixture.h"
-#include "ops/resample_fields.h"
+#include "forms/resample_fields.h"
 #include "support/modal_script.h"
 #include "ui/dialog_helpers.h"
 #include "ui/dialogs/resample_dialog.h"

@@ -12,7 +12,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "ops/colorize_values.h"
+#include "forms/colorize_values.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/help_requests.h"
 

@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-#include "ops/resample_fields.h"
+#include "forms/resample_fields.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "io/jpeg_settings.h"
+#include "forms/jpeg_values.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/help_requests.h"
 

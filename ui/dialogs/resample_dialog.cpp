@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ops/antialias_methods.h"
-#include "ops/resample_fields.h"
+#include "forms/antialias_methods.h"
+#include "forms/resample_fields.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/help_requests.h"
 

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ops/antialias_methods.h"
-#include "ops/rotate_values.h"
+#include "forms/antialias_methods.h"
+#include "forms/rotate_values.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/help_requests.h"
 

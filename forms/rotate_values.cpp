@@ -1,11 +1,10 @@
 // Rotate dialog values and the per-item rotation.
-#include "ops/rotate_values.h"
+#include "forms/rotate_values.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "kit/ops/rotate.h"
-#include "ops/antialias_methods.h"
+#include "forms/antialias_methods.h"
 
 void CRotateValues::OnInitDialog() {
     method = AntialiasMethodFromIndex(0);
@@ -38,12 +37,4 @@ bool CRotateValues::OnOK(const std::string& angleText) {
         return false;
     angle = value;
     return true;
-}
-
-bool NeedsRotateAlphaWarning(const kit::Image& item, int method, int selectedCount) {
-    return method != 1 && selectedCount <= 1 && !item.alphaIsValid() && item.bpp() != 24;
-}
-
-bool RotateItemImage(kit::Image& item, double angle, int method, bool keepSize) {
-    return kit::rotate2(item, angle, method, keepSize);
 }

@@ -2,24 +2,15 @@
 // dialog keeps its four edit fields equal to the texts held here: on a change the
 // person makes in a focused field it calls the matching On...Edited handler, then
 // shows the texts of the other fields (changes it makes itself call no handler, so
-// nothing cascades). Also the choice of resample call for one item and the texts
-// of the resample operation.
+// nothing cascades).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "kit/image.h"
-
 inline constexpr const char* kResampleCaption = "Resample";
 inline constexpr const char* kResampleZeroSizeText =
     "You must enter valid values, width or height cannot be zero.";
-inline constexpr const char* kResampleMultipleText =
-    "There are multiple images in the queue for resampling, program will alter their size relative "
-    "to the chosen percentage.\n\nPress cancel to use the same size for all images anyway.";
-inline constexpr const char* kResampleOneBitText =
-    "Some of the resampled images had a 1-bit palette and therefore no antialiasing was used on "
-    "those.";
 
 // What pressing OK (or double-clicking a preset) leads to.
 enum class EResampleAccept {
@@ -31,8 +22,21 @@ enum class EResampleAccept {
     ZeroSize,  // kResampleZeroSizeText, caption kResampleCaption, warning icon
 };
 
-// Which kit call resamples one item.
-enum class EResampleCall { AreaShrink, Nearest, Interpolate };
+// What an accepted resample dialog asks for: a size for every item, or, in relative
+// mode (several items, and the person agreed), each item scaled by the percentages.
+struct CResampleRequest {
+    long width = 0;
+    long height = 0;
+    float widthPercent = 100.0f;
+    float heightPercent = 100.0f;
+    int method = 2;  // antialias method value
+    bool relative = false;
+
+    // Target size of an item: in relative mode each side times its percentage,
+    // truncated; otherwise width by height.
+    long TargetWidth(long itemWidth) const;
+    long TargetHeight(long itemHeight) const;
+};
 
 class CResampleFields {
 public:
@@ -62,10 +66,8 @@ public:
     // OK or a preset double-click.
     EResampleAccept OnOK();
 
-    // Target size of an item: in relative mode each side times its percentage,
-    // truncated; otherwise width by height.
-    long TargetWidth(long itemWidth, bool relative) const;
-    long TargetHeight(long itemHeight, bool relative) const;
+    // The values OK accepted, as a request.
+    CResampleRequest Request(bool relative) const;
 
     // A percentage text the numeric box lets through: digits with at most one
     // separator ('.' or ','), at most 9 digits before it and 2 after, no sign.
@@ -93,16 +95,3 @@ private:
     void HeightFromPercentText();
     void WidthFromPercentText();
 };
-
-// A 1-bit item met an antialias method (the warning after the loop).
-bool IsOneBitWithAntialias(const kit::Image& item, int method);
-
-// Area-averaging shrink for bilinear when the target is smaller in both directions,
-// nearest neighbour for method 1, otherwise the interpolating resample.
-EResampleCall ChooseResampleCall(long itemWidth, long itemHeight, long targetWidth,
-                                 long targetHeight, int method);
-
-// Resamples one item as the resample operation does (the chosen call, edge pixels
-// repeated). False when the kit refuses (a zero or oversized target): the item is
-// then unchanged.
-bool ResampleItemImage(kit::Image& item, long targetWidth, long targetHeight, int method);

@@ -1,11 +1,10 @@
 // The resample dialog's field arithmetic and the per-item resample call.
-#include "ops/resample_fields.h"
+#include "forms/resample_fields.h"
 
 #include <charconv>
 #include <climits>
 
-#include "kit/ops/resample.h"
-#include "ops/antialias_methods.h"
+#include "forms/antialias_methods.h"
 
 namespace {
 
@@ -211,11 +210,15 @@ EResampleAccept CResampleFields::OnOK() {
     return EResampleAccept::Ok;
 }
 
-long CResampleFields::TargetWidth(long itemWidth, bool relative) const {
+CResampleRequest CResampleFields::Request(bool relative) const {
+    return {width, height, widthPercent, heightPercent, method, relative};
+}
+
+long CResampleRequest::TargetWidth(long itemWidth) const {
     return relative ? ScaleByPercent(widthPercent, itemWidth) : width;
 }
 
-long CResampleFields::TargetHeight(long itemHeight, bool relative) const {
+long CResampleRequest::TargetHeight(long itemHeight) const {
     return relative ? ScaleByPercent(heightPercent, itemHeight) : height;
 }
 
@@ -234,29 +237,4 @@ bool CResampleFields::IsAcceptablePercentText(const std::string& text) {
         }
     }
     return before <= 9 && after <= 2;
-}
-
-bool IsOneBitWithAntialias(const kit::Image& item, int method) {
-    return method != 1 && item.bpp() == 1;
-}
-
-EResampleCall ChooseResampleCall(long itemWidth, long itemHeight, long targetWidth,
-                                 long targetHeight, int method) {
-    if (targetWidth < itemWidth && targetHeight < itemHeight && method == 2)
-        return EResampleCall::AreaShrink;
-    if (method == 1)
-        return EResampleCall::Nearest;
-    return EResampleCall::Interpolate;
-}
-
-bool ResampleItemImage(kit::Image& item, long targetWidth, long targetHeight, int method) {
-    switch (ChooseResampleCall(item.width(), item.height(), targetWidth, targetHeight, method)) {
-        case EResampleCall::AreaShrink:
-            return kit::qiShrink(item, targetWidth, targetHeight);
-        case EResampleCall::Nearest:
-            return kit::resampleNearest(item, targetWidth, targetHeight);
-        case EResampleCall::Interpolate:
-            return kit::resample2(item, targetWidth, targetHeight, method);
-    }
-    return false;
 }

@@ -1,5 +1,5 @@
 // Combo index <-> interpolation-method value.
-#include "ops/antialias_methods.h"
+#include "forms/antialias_methods.h"
 
 int AntialiasMethodFromIndex(int comboIndex) {
     if (comboIndex < 0 || comboIndex >= static_cast<int>(kAntialiasMethods.size()))

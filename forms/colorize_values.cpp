@@ -1,5 +1,5 @@
 // Colorize dialog values.
-#include "ops/colorize_values.h"
+#include "forms/colorize_values.h"
 
 #include <algorithm>
 
