@@ -163,6 +163,11 @@ TEST(GifRead, FramesComposeAsImageMagickCoalescesThem) {
          "rose: -page +20+10 \\( rose: -resize 40x25! -modulate 100,100,30 \\)"},
         {"frames beyond the screen",
          "-page 20x10+0+0 -size 20x10 xc:gray -page +15+4 -size 10x10 xc:navy"},
+        {"small frames spread over a large screen",
+         "-dispose none -page 300x200+140+90 \\( -size 4x4 xc:none -fill blue -draw 'point 1,1' "
+         "\\) -dispose previous -page +0+0 "
+         "-size 3x2 xc:red -dispose background -page +290+195 -size 10x5 xc:green -dispose none "
+         "-page +100+10 -size 5x150 xc:yellow -page +1+1 -size 2x2 xc:white"},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file("anim.gif");
