@@ -247,6 +247,7 @@ TEST(PngDecode, BadInputFailsWithAnError) {
         {"absurd width", HeaderOnlyPng(100000, 10), "PNG"},
         {"over the pixel limit", HeaderOnlyPng(60000, 60000), "limit"},
         {"pixel data missing", HeaderOnlyPng(10, 10), "PNG"},
+        {"more rows than the data can inflate to", HeaderOnlyPng(20000, 5000), "can hold"},
     };
     std::vector<uint8_t> badCrc = bytes;
     badCrc[40] ^= 0xFF;
