@@ -161,8 +161,9 @@ TEST(JpegDecode, DamagedFilesDecodeAsImageMagickReadsThemWithTheWarningKept) {
         ExpectMagickSees(file, img, 0);
     }
 
-    // The progressive file's few bytes claiming 9600x9600 full-chroma pixels, whose scans
-    // would need 550 MB of coefficients: refused, not decoded as grey.
+    // The progressive file's few bytes claiming 9600x9600 full-chroma pixels: refused, not
+    // decoded as grey, for its size, and when padded to a size that could code them, for
+    // the 550 MB of coefficients its scans would need.
     std::vector<uint8_t> bomb = progressive;
     const size_t sof = FindMarker(bomb, 0xC2);
     ASSERT_NE(sof, std::string::npos);
@@ -170,6 +171,9 @@ TEST(JpegDecode, DamagedFilesDecodeAsImageMagickReadsThemWithTheWarningKept) {
     bomb[sof + 5] = bomb[sof + 7] = 0x25;  // 0x2580 = 9600
     bomb[sof + 6] = bomb[sof + 8] = 0x80;
     Image refused;
+    EXPECT_FALSE(decode(refused, bomb.data(), bomb.size(), IMAGE_TYPE_JPG));
+    EXPECT_NE(refused.lastError().find("can hold"), std::string::npos) << refused.lastError();
+    bomb.resize(bomb.size() + 80000);
     EXPECT_FALSE(decode(refused, bomb.data(), bomb.size(), IMAGE_TYPE_JPG));
     EXPECT_NE(refused.lastError().find("MB"), std::string::npos) << refused.lastError();
 }
