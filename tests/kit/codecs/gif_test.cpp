@@ -169,8 +169,10 @@ TEST(GifRead, FramesComposeAsImageMagickCoalescesThem) {
          "-size 3x2 xc:red -dispose background -page +290+195 -size 10x5 xc:green -dispose none "
          "-page +100+10 -size 5x150 xc:yellow -page +1+1 -size 2x2 xc:white"},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const std::string path = dir.file("anim.gif");
+        // A file per case: the fuzzers' seeds are made of the files the tests leave.
+        const std::string path = dir.file("anim" + std::to_string(n++) + ".gif");
         ASSERT_EQ(RunCommand("convert " + c.frames + " " + Quoted(path)), 0) << c.label;
         ASSERT_EQ(
             RunCommand("convert " + Quoted(path) + " -coalesce " + Quoted(dir.file("frame%d.png"))),

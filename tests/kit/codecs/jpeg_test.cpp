@@ -78,9 +78,11 @@ TEST(JpegDecode, MatchesImageMagickForRgbGreyCmykAndProgressive) {
         {"progressive", "rose: -interlace JPEG", 3, 24, 0},
     };
     CTempDir dir;
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = dir.file("in.jpg");
+        // A file per case: the fuzzers' seeds are made of the files the tests leave.
+        const std::string file = dir.file("in" + std::to_string(n++) + ".jpg");
         Shell("convert " + c.args + " -quality 90 " + Quote(file));
         const std::vector<uint8_t> bytes = ReadBytes(file);
         const size_t sof = std::min(FindMarker(bytes, 0xC0), FindMarker(bytes, 0xC2));

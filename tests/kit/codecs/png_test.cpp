@@ -71,9 +71,11 @@ TEST(PngDecode, MatchesImageMagickForEveryColourType) {
          true},
     };
     CTempDir dir;
+    int n = 0;
     for (const MagickPng& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = dir.file("in.png");
+        // A file per case: the fuzzers' seeds are made of the files the tests leave.
+        const std::string file = dir.file("in" + std::to_string(n++) + ".png");
         Shell("convert " + c.command + " " + Quote(file));
         const std::vector<uint8_t> bytes = ReadBytes(file);
         ASSERT_GT(bytes.size(), 29u);
