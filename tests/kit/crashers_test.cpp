@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct Crasher {
     std::string path;
     std::string folder;
 };
+
+void PrintTo(const Crasher& c, std::ostream* os) {
+    *os << c.path;
+}
 
 std::vector<Crasher> AllCrashers() {
     std::vector<Crasher> files;
