@@ -22,11 +22,11 @@ inline constexpr uint64_t kRatioLzw = 2731;      // a 4096-byte string in a 12-b
 // Codings whose ceiling is higher or unknown (fax, JPEG, LZMA, Zstandard...).
 inline constexpr uint64_t kRatioOther = 32768;
 
-// Most bytes `input` bytes coded at `ratio` can give, with a little room for the
-// headers and padding every coding adds.
+// Most bytes `input` bytes coded at `ratio` can give: raw data exactly its size, coded
+// data with a little room for the headers and padding every coding adds.
 inline uint64_t decodableBytes(uint64_t input, uint64_t ratio) {
-    constexpr uint64_t kSlack = 4096;
-    return input > (UINT64_MAX - kSlack) / ratio ? UINT64_MAX : input * ratio + kSlack;
+    const uint64_t slack = ratio > 1 ? 4096 : 0;
+    return input > (UINT64_MAX - slack) / ratio ? UINT64_MAX : input * ratio + slack;
 }
 
 // Whether a working buffer of `count` items of `itemBytes` bytes may be made: at most
