@@ -614,3 +614,31 @@ TEST(GifRead, AFileChangedOnDiskGivesItsNewContent) {
     }
     shows(1, kRed, kBlue, "rewritten, page 1");
 }
+
+TEST(GifRead, SmallFramesOnALargeScreenShowWhereTheyAreAndNothingElsewhere) {
+    // The screen's held part grows from the first frame's corner to the opposite one.
+    Frame second = Filled(1190, 790, 10, 10, 0);
+    second.disposal = DISPOSE_BACKGROUND;
+    const std::vector<uint8_t> gif = MakeGif(
+        1200, 800, {kRed, kBlue}, {Filled(10, 20, 4, 3, 1), second, Filled(1195, 0, 5, 5, 1)});
+    // A file, so that it becomes a fuzz seed.
+    CTempDir dir;
+    WriteBytes(dir.file("large-screen.gif"), gif);
+    auto inside = [](uint32_t x, uint32_t y, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        return x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+    };
+    for (int page = 0; page < 3; ++page) {
+        ExpectShows(
+            DecodeGif(gif, page), 1200, 800,
+            [&](uint32_t x, uint32_t y) {
+                if (inside(x, y, 10, 20, 4, 3))
+                    return Expected{false, kBlue};
+                if (page == 1 && inside(x, y, 1190, 790, 10, 10))
+                    return Expected{false, kRed};
+                if (page == 2 && inside(x, y, 1195, 0, 5, 5))
+                    return Expected{false, kBlue};
+                return Expected{true, {}};
+            },
+            "page " + std::to_string(page));
+    }
+}
