@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,8 +102,16 @@ long MaxRssKb(int who) {
 [[noreturn]] void DecodeInChild(const Crasher& c) {
     alarm(kSeconds);
 #ifndef VELMORA_ASAN
-    const rlim_t bytes = static_cast<rlim_t>(kMaxAllocMb + kMaxGrowthMb) << 20;
-    rlimit limit{bytes, bytes};
+    // The address space the child has now, plus room for the bounds.
+    unsigned long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limitBytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(getpagesize()) +
+                              (static_cast<rlim_t>(kMaxAllocMb + kMaxGrowthMb) << 20);
+    rlimit limit{limitBytes, limitBytes};
     setrlimit(RLIMIT_AS, &limit);
 #endif
     std::ifstream in(c.path, std::ios::binary);
