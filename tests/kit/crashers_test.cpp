@@ -3,8 +3,9 @@
 // page the decoder offers up to four, as the fuzz targets do) and must neither crash,
 // leak, take longer than kSeconds nor grow the child's resident memory by more than
 // kMaxGrowthMb. One allocation above kMaxAllocMb ends the child at once (the sanitizer's
-// allocation limit, else an address-space limit), so a bomb cannot take the machine's
-// memory before the resident-memory check sees it.
+// allocation limit, else this program's operator new; other allocations meet an
+// address-space limit), so a bomb cannot take the machine's memory before the
+// resident-memory check sees it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -40,6 +41,30 @@
 extern "C" const char* __asan_default_options() {
     return "max_allocation_size_mb=1024";
 }
+#else
+#include <cstdlib>
+#include <new>
+// Without the sanitizer, this program's operator new does the same (the libraries' own
+// allocations meet the child's address-space limit instead).
+void* operator new(std::size_t size) {
+    if (size > (std::size_t{1024} << 20)) {
+        std::fprintf(stderr, "allocation of %zu bytes above the limit\n", size);
+        std::abort();
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+// gcc pairs free() with malloc() only, not with this operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 #endif
 
 using namespace kit;
