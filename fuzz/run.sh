@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset, makes a seed corpus from the files the codec tests write,
-# and runs each decoder's fuzzer for SECONDS (default 120). Findings land in
-# build/fuzz/findings/<format>/.
+# Builds the fuzz preset, makes a seed corpus from the files the codec tests write and
+# the kept findings (tests/data/crashers/<format>/), and runs each decoder's fuzzer for
+# SECONDS (default 120). Findings land in build/fuzz/findings/<format>/.
 #   fuzz/run.sh [SECONDS] ["jpg gif ..." (default: every format)] [libFuzzer options...]
 # Memory is limited to 1 GiB (resident and per allocation) and one input to 5 s; options
 # given after the formats come later on the command line and so win.
@@ -29,6 +29,8 @@ for name in "${!ext_of[@]}"; do
   for e in ${ext_of[$name]}; do
     find "$seeds" -iname "*.$e" -size -200k -exec cp -t "$corpus" {} + 2>/dev/null || true
   done
+  # Every input a fuzzer found before is a seed too.
+  cp -t "$corpus" tests/data/crashers/"$name"/* 2>/dev/null || true
   echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"
   build/fuzz/fuzz/fuzz_$name "$corpus" -artifact_prefix="$findings/" -max_total_time="$seconds" \
     -rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=5 -print_final_stats=1 "${extra[@]}" 2>&1 |

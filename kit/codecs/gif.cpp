@@ -18,14 +18,12 @@
 #include <vector>
 
 #include "kit/codecs/codecs.h"
+#include "kit/codecs/gif_canvas.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
 
 namespace {
-
-// A canvas pixel holds (colour table id << 8 | index), or this value where nothing shows.
-constexpr uint32_t kClear = 0xFFFFFFFFu;
 
 // Most pixels one call decodes, summed over the frames it draws (a kept composition makes
 // the next page cost one frame): a small file of highly compressed frames must not keep
@@ -121,42 +119,6 @@ private:
     std::unordered_map<std::string, uint32_t> ids_;
 };
 
-struct Rect {
-    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // clipped to the screen, x1 and y1 exclusive
-};
-
-// The logical screen with the frames drawn so far.
-struct Canvas {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> pixels;
-
-    Rect clip(const GifImageDesc& d) const {
-        auto at = [](int64_t v, uint32_t limit) {
-            return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, limit));
-        };
-        return Rect{at(d.Left, width), at(d.Top, height), at(int64_t{d.Left} + d.Width, width),
-                    at(int64_t{d.Top} + d.Height, height)};
-    }
-    void fill(const Rect& r, uint32_t value) {
-        for (uint32_t y = r.y0; y < r.y1; ++y)
-            std::fill(&pixels[size_t{y} * width + r.x0], &pixels[size_t{y} * width + r.x1], value);
-    }
-    std::vector<uint32_t> save(const Rect& r) const {
-        std::vector<uint32_t> out;
-        for (uint32_t y = r.y0; y < r.y1; ++y)
-            out.insert(out.end(), &pixels[size_t{y} * width + r.x0],
-                       &pixels[size_t{y} * width + r.x1]);
-        return out;
-    }
-    void restore(const Rect& r, const std::vector<uint32_t>& saved) {
-        size_t k = 0;
-        for (uint32_t y = r.y0; y < r.y1; ++y)
-            for (uint32_t x = r.x0; x < r.x1; ++x)
-                pixels[size_t{y} * width + x] = saved[k++];
-    }
-};
-
 // Row of the frame that the n-th stored line fills, for interlaced frames.
 std::vector<uint32_t> lineOrder(uint32_t height, bool interlaced) {
     std::vector<uint32_t> rows;
@@ -179,10 +141,28 @@ std::string tooLarge(uint64_t w, uint64_t h) {
            std::to_string(kMaxPixelCount) + " pixels in all";
 }
 
+// Writes palette index `index` into pixels [x0, x1) of a row of depth bpp.
+void putIndexes(uint8_t* row, uint32_t x0, uint32_t x1, int bpp, uint32_t index) {
+    for (uint32_t x = x0; x < x1; ++x) {
+        if (bpp == 8) {
+            row[x] = static_cast<uint8_t>(index);
+        } else if (bpp == 4) {
+            const int shift = (x & 1) ? 0 : 4;
+            row[x >> 1] =
+                static_cast<uint8_t>((row[x >> 1] & ~(15 << shift)) | ((index & 15) << shift));
+        } else {
+            const int shift = 7 - static_cast<int>(x & 7);
+            row[x >> 3] =
+                static_cast<uint8_t>((row[x >> 3] & ~(1 << shift)) | ((index & 1) << shift));
+        }
+    }
+}
+
 // Turns the composed canvas into the page: a palette image on the shown frame's colour
 // table when the colours fit in 256 entries with a free one for transparency, else 24-bit
-// with an alpha plane.
-bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, int declaredTrans,
+// with an alpha plane. Pixels outside the canvas's held area show nothing; they are
+// written a row at a time, so the page costs one pass over the screen.
+bool buildPage(const GifCanvas& canvas, const Tables& tables, uint32_t targetId, int declaredTrans,
                Image& out, std::string& error) {
     std::vector<RgbQuad> pal = tables.table(targetId);
     std::vector<bool> used(256, false);
@@ -191,9 +171,11 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
     for (size_t i = 0; i < pal.size(); ++i)
         if (static_cast<int>(i) != declaredTrans)
             indexOf.emplace(RgbQuadToRgb(pal[i]), static_cast<int>(i));
-    bool clear = false, fits = true;
-    for (const uint32_t v : canvas.pixels) {
-        if (v == kClear) {
+    const GifRect area = canvas.area();
+    const uint32_t w = canvas.width(), h = canvas.height();
+    bool clear = !(area.x0 == 0 && area.y0 == 0 && area.x1 == w && area.y1 == h), fits = true;
+    for (const uint32_t v : canvas.heldPixels()) {
+        if (v == kGifClear) {
             clear = true;
         } else if ((v >> 8) == targetId) {
             used[v & 0xFF] = true;
@@ -228,23 +210,25 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
             }
         }
     }
-    const uint32_t w = canvas.width, h = canvas.height;
     if (!fits) {
-        if (!out.create(w, h, 24) || (clear && !out.alphaCreate())) {
+        // Black and fully transparent wherever nothing shows.
+        if (!out.create(w, h, 24) || (clear && !out.alphaCreate(0))) {
             error = "GIF: " + out.lastError();
             return false;
         }
-        for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t y = area.y0; y < area.y1; ++y) {
             uint8_t* dst = out.mutableRow(h - 1 - y);
             uint8_t* alpha = clear ? out.mutableAlphaRow(h - 1 - y) : nullptr;
-            for (uint32_t x = 0; x < w; ++x) {
-                const uint32_t v = canvas.pixels[size_t{y} * w + x];
-                const RgbQuad c = v == kClear ? RgbQuad{} : tables.colour(v);
+            for (uint32_t x = area.x0; x < area.x1; ++x) {
+                const uint32_t v = *canvas.at(x, y);
+                if (v == kGifClear)
+                    continue;
+                const RgbQuad c = tables.colour(v);
                 dst[3 * x] = c.blue;
                 dst[3 * x + 1] = c.green;
                 dst[3 * x + 2] = c.red;
                 if (alpha)
-                    alpha[x] = v == kClear ? 0 : 255;
+                    alpha[x] = 255;
             }
         }
         return true;
@@ -260,23 +244,26 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
     }
     out.setPalette(pal);
     out.setTransIndex(trans);
+    // A row of nothing but the transparent index, copied wherever nothing shows.
+    std::vector<uint8_t> clearRow(out.stride(), 0);
+    if (clear && trans > 0)
+        putIndexes(clearRow.data(), 0, w, bpp, static_cast<uint32_t>(trans));
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* dst = out.mutableRow(h - 1 - y);
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t v = canvas.pixels[size_t{y} * w + x];
+        if (clear && trans > 0)
+            std::copy(clearRow.begin(), clearRow.end(), dst);
+        if (y < area.y0 || y >= area.y1)
+            continue;
+        for (uint32_t x = area.x0; x < area.x1; ++x) {
+            const uint32_t v = *canvas.at(x, y);
             uint32_t index;
-            if (v == kClear)
+            if (v == kGifClear)
                 index = static_cast<uint32_t>(trans);
             else if ((v >> 8) == targetId)
                 index = v & 0xFF;
             else
                 index = static_cast<uint32_t>(indexOf.at(RgbQuadToRgb(tables.colour(v))));
-            if (bpp == 8)
-                dst[x] = static_cast<uint8_t>(index);
-            else if (bpp == 4)
-                dst[x >> 1] |= static_cast<uint8_t>((index & 15) << ((x & 1) ? 0 : 4));
-            else
-                dst[x >> 3] |= static_cast<uint8_t>((index & 1) << (7 - (x & 7)));
+            putIndexes(dst, x, x + 1, bpp, index);
         }
     }
     return true;
@@ -286,12 +273,12 @@ bool buildPage(const Canvas& canvas, const Tables& tables, uint32_t targetId, in
 // and everything the next frame needs, so that a later page continues from here.
 struct Composition {
     std::unique_ptr<GifHandle> handle;
-    Canvas canvas;
+    GifCanvas canvas;
     Tables tables;
     GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     // The frame drawn last, for its disposal before the next one.
     int prevDisposal = DISPOSAL_UNSPECIFIED;
-    Rect prevRect;
+    GifRect prevRect;
     std::vector<uint32_t> saved;
     uint32_t targetId = 0;
     int targetTrans = NO_TRANSPARENT_COLOR;
@@ -328,9 +315,9 @@ bool skipFrameData(GifFileType* gif) {
 // made only once that much of the first frame is read, so that a few bytes claiming a
 // huge picture cost no screen.
 bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const ColorMapObject& map,
-               const Rect& rect, std::string& error) {
+               const GifRect& rect, std::string& error) {
     GifFileType* gif = c.handle->gif();
-    Canvas& canvas = c.canvas;
+    GifCanvas& canvas = c.canvas;
     const int trans = c.gcb.TransparentColor;
     const auto width = static_cast<size_t>(desc.Width);
     const std::vector<uint32_t> rows =
@@ -339,11 +326,13 @@ bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const Colo
         const int64_t y = int64_t{desc.Top} + rows[n];
         if (y < rect.y0 || y >= rect.y1)
             return;
-        uint32_t* dst = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
+        if (rect.x0 >= rect.x1)
+            return;
+        uint32_t* dst = canvas.at(rect.x0, static_cast<uint32_t>(y));
         for (uint32_t x = rect.x0; x < rect.x1; ++x) {
             const GifByteType index = line[static_cast<size_t>(int64_t{x} - desc.Left)];
             if (index != trans)
-                dst[x] = id << 8 | index;
+                dst[x - rect.x0] = id << 8 | index;
         }
     };
     // Until the screen exists (the first frame), lines are held aside here; it is made
@@ -365,7 +354,7 @@ bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const Colo
             }
             // The lines not read show the background colour (of the global table, which
             // that index belongs to), or nothing.
-            uint32_t fill = kClear;
+            uint32_t fill = kGifClear;
             if (trans < 0) {
                 const ColorMapObject* screen = gif->SColorMap;
                 const bool usable = screen && screen->ColorCount > 0 && screen->Colors;
@@ -375,21 +364,21 @@ bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const Colo
             for (size_t m = n; m < rows.size(); ++m) {
                 const int64_t y = int64_t{desc.Top} + rows[m];
                 if (y >= rect.y0 && y < rect.y1)
-                    canvas.fill(Rect{rect.x0, static_cast<uint32_t>(y), rect.x1,
-                                     static_cast<uint32_t>(y) + 1},
+                    canvas.fill(GifRect{rect.x0, static_cast<uint32_t>(y), rect.x1,
+                                        static_cast<uint32_t>(y) + 1},
                                 fill);
             }
             c.damage = c.handle->error("frame 0 holds " + lines);
             return true;
         }
-        if (!canvas.pixels.empty()) {
+        if (canvas.made()) {
             draw(n, line.data());
             continue;
         }
         held.insert(held.end(), line.begin(), line.end());
         if (n + 1 < enough)
             continue;
-        canvas.pixels.assign(size_t{canvas.width} * canvas.height, kClear);
+        canvas.cover(rect);
         for (size_t k = 0; k <= n; ++k)
             draw(k, &held[k * width]);
         held = {};
@@ -458,8 +447,8 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
                     " hold more than " + std::to_string(kMaxDecodedPixels) + " pixels in all";
             return false;
         }
-        Canvas& canvas = c.canvas;
-        if (canvas.width == 0) {
+        GifCanvas& canvas = c.canvas;
+        if (canvas.width() == 0) {
             // A screen of no size takes the first frame's extent.
             uint64_t w = gif->SWidth > 0 ? static_cast<uint64_t>(gif->SWidth) : 0;
             uint64_t h = gif->SHeight > 0 ? static_cast<uint64_t>(gif->SHeight) : 0;
@@ -471,8 +460,7 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
                 error = tooLarge(w, h);
                 return false;
             }
-            canvas.width = static_cast<uint32_t>(w);
-            canvas.height = static_cast<uint32_t>(h);
+            canvas.setSize(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
         }
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         std::vector<GifColorType> ramp;
@@ -487,10 +475,12 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
 
         // Dispose of the previous frame as its control block asks.
         if (c.prevDisposal == DISPOSE_BACKGROUND)
-            canvas.fill(c.prevRect, kClear);
+            canvas.fill(c.prevRect, kGifClear);
         else if (c.prevDisposal == DISPOSE_PREVIOUS)
             canvas.restore(c.prevRect, c.saved);
-        const Rect rect = canvas.clip(desc);
+        const GifRect rect = canvas.clip(desc);
+        if (canvas.made())
+            canvas.cover(rect);
         // Nothing precedes the first frame, so restoring what was there before it keeps it
         // (as ImageMagick's coalescing does).
         if (c.gcb.DisposalMode == DISPOSE_PREVIOUS && c.frames == 0)
@@ -589,7 +579,7 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
                 std::to_string(frames) + (frames == 1 ? " page" : " pages");
         return false;
     }
-    if (c->canvas.pixels.empty()) {
+    if (!c->canvas.made()) {
         error = "GIF: frame " + std::to_string(page) + " has no pixels";
         return false;
     }

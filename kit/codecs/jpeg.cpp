@@ -25,6 +25,7 @@
 
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -40,6 +41,11 @@ constexpr int kMaxScans = 1000;
 // takes with 4:2:0 chroma, so that only giant full-chroma progressive files (or a few
 // bytes claiming to be one) are refused.
 constexpr long kMaxDecoderMemory = 512L << 20;
+// Most samples one byte of a file stands for: the tightest coding spends two bits on an
+// 8x8 block (a one-bit DC difference and a one-bit end of block), and a file cut short
+// has the rest filled in, so a file is taken up to sixteen times what it can code. Far
+// above any real file, yet a few bytes cannot claim a giant picture.
+constexpr uint64_t kRatioJpeg = 64 * 4 * 16;
 
 struct JpegError {
     jpeg_error_mgr mgr;
@@ -129,6 +135,16 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     return true;
 }
 
+// Refuses a file whose blocks of samples (of every component) are far more than its bytes
+// can code, before libjpeg makes its buffers.
+bool fileCanHold(const jpeg_decompress_struct& cinfo, size_t size, std::string& error) {
+    uint64_t samples = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        samples +=
+            uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks * 64;
+    return checkFill(samples, size, kRatioJpeg, "JPEG", "the samples", error);
+}
+
 // Starts decompressing: libjpeg sets up its buffers, and reads a file of several scans
 // whole. False when libjpeg fails or the data ends before the first row.
 bool startPixels(jpeg_decompress_struct& cinfo, JpegError& err) {
@@ -214,6 +230,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
                uint64_t{h.width} * h.height > kMaxPixelCount) {
         probe.create(h.width, h.height, h.bpp);  // fails, naming the limit
         error = "JPEG: " + probe.lastError();
+    } else if (!fileCanHold(cinfo, size, error)) {
     } else if (!startPixels(cinfo, err)) {
         // Before the image is made, so that a refused file costs no pixel buffer.
         error = libraryError();

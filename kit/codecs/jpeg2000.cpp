@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kit/codecs/codecs.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -17,10 +18,6 @@ namespace {
 constexpr uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
                                      0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 constexpr uint8_t kCodeStreamStart[] = {0xFF, 0x4F, 0xFF, 0x51};
-
-// openjpeg keeps every decoded sample as a 32-bit integer; refuse files whose samples
-// would need more than this.
-constexpr uint64_t kMaxSampleBytes = uint64_t{1} << 30;
 
 bool isJp2(const uint8_t* data, size_t size) {
     return size >= sizeof kJp2Signature &&
@@ -155,12 +152,8 @@ bool checkHeader(const opj_image_t& image, std::string& error) {
         }
         samples += ((w + comp.dx - 1) / comp.dx) * ((h + comp.dy - 1) / comp.dy);
     }
-    if (samples * 4 > kMaxSampleBytes) {
-        error = "JPEG 2000: the image's " + std::to_string(image.numcomps) +
-                " components are too large to decode";
-        return false;
-    }
-    return true;
+    // openjpeg keeps every decoded sample as a 32-bit integer.
+    return checkWork(samples, 4, "JPEG 2000", "the decoded components", error);
 }
 
 // Index of the component flagged as alpha, else -1.

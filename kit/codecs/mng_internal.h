@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "kit/codecs/work_limits.h"
+
 namespace kit::codecs::mng {
 
 // Bounds on the work one decode may do: frames counted, frames times canvas pixels
 // rendered, and memory the library may hold at once.
 inline constexpr int kMaxFrames = 1000;
 inline constexpr uint64_t kMaxRenderedPixels = uint64_t{1} << 31;
-inline constexpr size_t kMaxLibraryMemory = size_t{1} << 30;
+inline constexpr size_t kMaxLibraryMemory = kMaxWorkBytes;
 // Pages are decoded one call at a time, each needing the animation played up to it.
 // The frames of the file played last are kept (up to this size) so that reading all
 // pages of a file plays it once.

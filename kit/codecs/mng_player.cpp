@@ -96,6 +96,8 @@ mng_bool MNG_DECL processHeader(mng_handle h, mng_uint32 width, mng_uint32 heigh
                         std::to_string(kMaxPixelCount) + " pixels";
         return MNG_FALSE;
     }
+    if (!checkWork(pixels, 4, "MNG", "the canvas", p.headerError))
+        return MNG_FALSE;
     // No exception may cross the library's C frames.
     try {
         p.canvas.assign(pixels * 4, 0);

@@ -7,6 +7,7 @@
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/raster_util.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -190,13 +191,12 @@ bool pcxDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
         dataEnd = size - kTrailingPaletteSize;
         trailingPalette = data + dataEnd + 1;
     }
-    const uint64_t total = h.lineBytes() * h.height();
-    const uint64_t available = dataEnd - kHeaderSize;
     // A two-byte run yields at most 63 bytes.
-    if ((h.encoding == 0 && available < total) || (h.encoding == 1 && available * 63 / 2 < total))
-        return fail(error, kName,
-                    "truncated pixel data (" + std::to_string(available) + " bytes for a " +
-                        std::to_string(h.width()) + "x" + std::to_string(h.height()) + " image)");
+    constexpr uint64_t kRatioPcxRuns = 32;
+    if (!checkFill(h.lineBytes() * h.height(), dataEnd - kHeaderSize,
+                   h.encoding == 1 ? kRatioPcxRuns : kRatioRaw, kName, "truncated pixel data",
+                   error))
+        return false;
 
     if (!createImage(out, h.width(), h.height(), depth, kName, error))
         return false;

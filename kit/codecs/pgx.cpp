@@ -6,6 +6,7 @@
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/raster_util.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -105,11 +106,9 @@ bool pgxDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
     Header h;
     if (const std::string problem = readHeader(r, h); !problem.empty())
         return fail(error, kName, problem);
-    const uint64_t needed = uint64_t{h.width} * h.height * h.sampleBytes();
-    if (r.remaining() < needed)
-        return fail(error, kName,
-                    "truncated pixel data (" + std::to_string(r.remaining()) + " of " +
-                        std::to_string(needed) + " bytes)");
+    if (!checkFill(uint64_t{h.width} * h.height * h.sampleBytes(), r.remaining(), kRatioRaw, kName,
+                   "truncated pixel data", error))
+        return false;
     if (!createImage(out, h.width, h.height, 8, kName, error))
         return false;
 

@@ -26,6 +26,7 @@
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/raster_util.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/convert.h"
 #include "kit/image_types.h"
 
@@ -87,7 +88,8 @@ struct PngHeader {
     Layout layout = Layout::Direct;
     int passes = 1;
     size_t rowBytes = 0;
-    bool paletted = false;  // the file's own palette (else a grey ramp)
+    uint64_t storedBytes = 0;  // the filtered rows as the compressed data holds them
+    bool paletted = false;     // the file's own palette (else a grey ramp)
     int paletteSize = 0;
     RgbQuad palette[256] = {};
     int transCount = 0;  // tRNS entries of a palette file
@@ -107,6 +109,8 @@ bool readHeader(png_structp png, png_infop info, PngHeader& h) {
     png_get_IHDR(png, info, &w, &hgt, &depth, &colorType, &interlace, nullptr, nullptr);
     h.width = w;
     h.height = hgt;
+    h.storedBytes =
+        uint64_t{hgt} * ((uint64_t{w} * png_get_channels(png, info) * depth + 7) / 8 + 1);
     if (w > kMaxDimension || hgt > kMaxDimension ||
         static_cast<uint64_t>(w) * hgt > kMaxPixelCount) {
         h.bpp = 24;  // the caller's create() refuses it with the limit's text
@@ -256,6 +260,10 @@ bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::str
         error = std::string("PNG: ") + io.message;
         return false;
     }
+    // The image data that follows must be able to inflate to every row.
+    if (!checkExtent(h.width, h.height, "PNG", error) ||
+        !checkFill(h.storedBytes, io.size - io.pos, kRatioDeflate, "PNG", "the rows", error))
+        return false;
     if (!out.create(h.width, h.height, h.bpp)) {
         error = "PNG: " + out.lastError();
         return false;

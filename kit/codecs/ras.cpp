@@ -6,6 +6,7 @@
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/raster_util.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -112,12 +113,11 @@ bool rasDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
         return fail(error, kName, "truncated colour map");
 
     const bool encoded = h.type == kTypeByteEncoded;
-    const uint64_t total = h.lineBytes() * h.height;
     // Three encoded bytes yield at most 256.
-    if ((!encoded && r.remaining() < total) || (encoded && r.remaining() * 256 / 3 < total))
-        return fail(error, kName,
-                    "truncated pixel data (" + std::to_string(r.remaining()) + " bytes for a " +
-                        std::to_string(h.width) + "x" + std::to_string(h.height) + " image)");
+    constexpr uint64_t kRatioRasRuns = 86;
+    if (!checkFill(h.lineBytes() * h.height, r.remaining(), encoded ? kRatioRasRuns : kRatioRaw,
+                   kName, "truncated pixel data", error))
+        return false;
     const int bpp = h.depth == 32 ? 24 : static_cast<int>(h.depth);
     if (!createImage(out, h.width, h.height, bpp, kName, error))
         return false;

@@ -13,6 +13,7 @@
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/tiff_io.h"
 #include "kit/codecs/tiff_samples.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -42,6 +43,7 @@ struct Layout {
     uint16_t orientation = ORIENTATION_TOPLEFT;
     int colorSamples = 1;  // 1 grey or palette, 3 RGB or CIE L*a*b*, 4 CMYK
     int alphaSample = -1;  // index of the alpha sample, -1 without alpha
+    int stride = 1;        // samples a pixel takes in the unpacked rows
     bool associated = false;
     int outBpp = 24;
 };
@@ -182,7 +184,7 @@ void storeRow(const Layout& lay, const uint16_t* s, uint32_t y, Image& out) {
     const uint32_t maxValue = (1u << lay.bps) - 1;
     const bool white = lay.photometric == PHOTOMETRIC_MINISWHITE;
     for (uint32_t x = 0; x < lay.width; ++x) {
-        const uint16_t* px = s + static_cast<size_t>(x) * lay.spp;
+        const uint16_t* px = s + static_cast<size_t>(x) * lay.stride;
         uint8_t a = 255;
         if (alpha)
             alpha[x] = a = scaleTo8(px[lay.alphaSample], lay.bps);
@@ -270,13 +272,58 @@ bool checkedSize(uint64_t bytes, std::string& error) {
     return true;
 }
 
+// Most bytes one byte of the directory's compressed data decodes to.
+uint64_t compressionRatio(TIFF* tif) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return kRatioRaw;
+        case COMPRESSION_PACKBITS:
+            return kRatioPackBits;
+        case COMPRESSION_LZW:
+            return kRatioLzw;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+            return kRatioDeflate;
+        default:
+            return kRatioOther;
+    }
+}
+
+// Refuses a directory whose strips or tiles (of the planes that are read) decode to more
+// bytes than their stored bytes can hold, before any buffer for them is made.
+bool fileCanHold(TIFF* tif, uint32_t height, uint64_t fileSize, int planesRead,
+                 std::string& error) {
+    uint16_t planar = PLANARCONFIG_CONTIG, spp = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    const bool tiled = TIFFIsTiled(tif);
+    const uint64_t chunks = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE && spp > 1
+                                ? std::min<uint64_t>(static_cast<uint64_t>(planesRead), spp)
+                                : 1;
+    const uint64_t perPlane = planar == PLANARCONFIG_SEPARATE && spp > 1 ? chunks / spp : chunks;
+    // Tiles are stored whole; strips hold the plane's rows.
+    const uint64_t planeBytes =
+        tiled ? perPlane * TIFFTileSize64(tif) : TIFFVStripSize64(tif, height);
+    uint64_t stored = 0;
+    for (uint64_t i = 0; i < perPlane * planes && i < chunks && stored < fileSize; ++i)
+        stored += TIFFGetStrileByteCount(tif, static_cast<uint32_t>(i));
+    return checkFill(planeBytes * planes, std::min(stored, fileSize), compressionRatio(tif), "TIFF",
+                     tiled ? "decoded tiles" : "decoded strips", error);
+}
+
 // Reads every row of the directory in order and stores it into out.
-bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) {
+bool readRows(TiffHandle& h, Layout& lay, Image& out, std::string& error) {
     TIFF* tif = h.tif();
-    const size_t rowSamples = static_cast<size_t>(lay.width) * lay.spp;
-    // Planes that carry colour or alpha; further planes are not read.
+    // Planes that carry colour or alpha; further planes are not read, nor unpacked.
     const int planesUsed = std::max(lay.colorSamples, lay.alphaSample + 1);
     const bool separate = lay.planar == PLANARCONFIG_SEPARATE && lay.spp > 1;
+    lay.stride = separate ? planesUsed : lay.spp;
+    const size_t rowSamples = static_cast<size_t>(lay.width) * static_cast<size_t>(lay.stride);
+    if (!checkWork(rowSamples, sizeof(uint16_t), "TIFF", "a row of samples", error))
+        return false;
     auto failed = [&](const char* what, uint32_t where) {
         error = h.error(std::string("cannot read ") + what + " " + std::to_string(where));
         return false;
@@ -311,9 +358,9 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
                     for (uint32_t i = 0; i < rows; ++i) {
                         const uint8_t* src = tile.data() + i * tileRow;
                         uint16_t* dst =
-                            band.data() + i * rowSamples + static_cast<size_t>(x0) * lay.spp;
+                            band.data() + i * rowSamples + static_cast<size_t>(x0) * lay.stride;
                         if (separate)
-                            unpackSamples(src, cols, lay.samples, dst + p, lay.spp);
+                            unpackSamples(src, cols, lay.samples, dst + p, lay.stride);
                         else
                             unpackSamples(src, static_cast<size_t>(cols) * lay.spp, lay.samples,
                                           dst, 1);
@@ -365,7 +412,7 @@ bool readRows(TiffHandle& h, const Layout& lay, Image& out, std::string& error) 
         for (uint32_t i = 0; i < rows; ++i) {
             for (int p = 0; p < planesUsed; ++p)
                 unpackSamples(planes[p].data() + i * lineBytes, lay.width, lay.samples,
-                              samples.data() + p, lay.spp);
+                              samples.data() + p, lay.stride);
             storeRow(lay, samples.data(), y0 + i, out);
         }
     }
@@ -537,7 +584,11 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
         error = "TIFF: " + probe.lastError();
         return false;
     }
-    if (directLayout(tif, lay)) {
+    const bool direct = directLayout(tif, lay);
+    const int planesRead = direct ? std::max(lay.colorSamples, lay.alphaSample + 1) : 4;
+    if (!fileCanHold(tif, lay.height, size, planesRead, error))
+        return false;
+    if (direct) {
         if (!out.create(lay.width, lay.height, lay.outBpp) ||
             (lay.alphaSample >= 0 && !out.alphaCreate())) {
             error = "TIFF: " + out.lastError();

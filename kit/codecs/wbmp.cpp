@@ -7,6 +7,7 @@
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/raster_util.h"
+#include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -86,11 +87,9 @@ bool wbmpDecode(const uint8_t* data, size_t size, int page, Image& out, std::str
     uint32_t height = 0;
     if (const std::string problem = readHeader(r, width, height); !problem.empty())
         return fail(error, kName, problem);
-    const uint64_t needed = dataBytes(width, height);
-    if (r.remaining() < needed)
-        return fail(error, kName,
-                    "truncated pixel data (" + std::to_string(r.remaining()) + " of " +
-                        std::to_string(needed) + " bytes)");
+    if (!checkFill(dataBytes(width, height), r.remaining(), kRatioRaw, kName,
+                   "truncated pixel data", error))
+        return false;
     if (!createImage(out, width, height, 1, kName, error))
         return false;
     out.setPalette({RgbQuad{0, 0, 0, 0}, RgbQuad{255, 255, 255, 0}});

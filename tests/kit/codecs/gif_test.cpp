@@ -163,9 +163,16 @@ TEST(GifRead, FramesComposeAsImageMagickCoalescesThem) {
          "rose: -page +20+10 \\( rose: -resize 40x25! -modulate 100,100,30 \\)"},
         {"frames beyond the screen",
          "-page 20x10+0+0 -size 20x10 xc:gray -page +15+4 -size 10x10 xc:navy"},
+        {"small frames spread over a large screen",
+         "-dispose none -page 300x200+140+90 \\( -size 4x4 xc:none -fill blue -draw 'point 1,1' "
+         "\\) -dispose previous -page +0+0 "
+         "-size 3x2 xc:red -dispose background -page +290+195 -size 10x5 xc:green -dispose none "
+         "-page +100+10 -size 5x150 xc:yellow -page +1+1 -size 2x2 xc:white"},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const std::string path = dir.file("anim.gif");
+        // A file per case: the fuzzers' seeds are made of the files the tests leave.
+        const std::string path = dir.file("anim" + std::to_string(n++) + ".gif");
         ASSERT_EQ(RunCommand("convert " + c.frames + " " + Quoted(path)), 0) << c.label;
         ASSERT_EQ(
             RunCommand("convert " + Quoted(path) + " -coalesce " + Quoted(dir.file("frame%d.png"))),
@@ -606,4 +613,32 @@ TEST(GifRead, AFileChangedOnDiskGivesItsNewContent) {
                       static_cast<std::streamsize>(before.size()));
     }
     shows(1, kRed, kBlue, "rewritten, page 1");
+}
+
+TEST(GifRead, SmallFramesOnALargeScreenShowWhereTheyAreAndNothingElsewhere) {
+    // The screen's held part grows from the first frame's corner to the opposite one.
+    Frame second = Filled(1190, 790, 10, 10, 0);
+    second.disposal = DISPOSE_BACKGROUND;
+    const std::vector<uint8_t> gif = MakeGif(
+        1200, 800, {kRed, kBlue}, {Filled(10, 20, 4, 3, 1), second, Filled(1195, 0, 5, 5, 1)});
+    // A file, so that it becomes a fuzz seed.
+    CTempDir dir;
+    WriteBytes(dir.file("large-screen.gif"), gif);
+    auto inside = [](uint32_t x, uint32_t y, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+        return x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+    };
+    for (int page = 0; page < 3; ++page) {
+        ExpectShows(
+            DecodeGif(gif, page), 1200, 800,
+            [&](uint32_t x, uint32_t y) {
+                if (inside(x, y, 10, 20, 4, 3))
+                    return Expected{false, kBlue};
+                if (page == 1 && inside(x, y, 1190, 790, 10, 10))
+                    return Expected{false, kRed};
+                if (page == 2 && inside(x, y, 1195, 0, 5, 5))
+                    return Expected{false, kBlue};
+                return Expected{true, {}};
+            },
+            "page " + std::to_string(page));
+    }
 }

@@ -78,9 +78,11 @@ TEST(JpegDecode, MatchesImageMagickForRgbGreyCmykAndProgressive) {
         {"progressive", "rose: -interlace JPEG", 3, 24, 0},
     };
     CTempDir dir;
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = dir.file("in.jpg");
+        // A file per case: the fuzzers' seeds are made of the files the tests leave.
+        const std::string file = dir.file("in" + std::to_string(n++) + ".jpg");
         Shell("convert " + c.args + " -quality 90 " + Quote(file));
         const std::vector<uint8_t> bytes = ReadBytes(file);
         const size_t sof = std::min(FindMarker(bytes, 0xC0), FindMarker(bytes, 0xC2));
@@ -161,8 +163,9 @@ TEST(JpegDecode, DamagedFilesDecodeAsImageMagickReadsThemWithTheWarningKept) {
         ExpectMagickSees(file, img, 0);
     }
 
-    // The progressive file's few bytes claiming 9600x9600 full-chroma pixels, whose scans
-    // would need 550 MB of coefficients: refused, not decoded as grey.
+    // The progressive file's few bytes claiming 9600x9600 full-chroma pixels: refused, not
+    // decoded as grey, for its size, and when padded to a size that could code them, for
+    // the 550 MB of coefficients its scans would need.
     std::vector<uint8_t> bomb = progressive;
     const size_t sof = FindMarker(bomb, 0xC2);
     ASSERT_NE(sof, std::string::npos);
@@ -170,6 +173,9 @@ TEST(JpegDecode, DamagedFilesDecodeAsImageMagickReadsThemWithTheWarningKept) {
     bomb[sof + 5] = bomb[sof + 7] = 0x25;  // 0x2580 = 9600
     bomb[sof + 6] = bomb[sof + 8] = 0x80;
     Image refused;
+    EXPECT_FALSE(decode(refused, bomb.data(), bomb.size(), IMAGE_TYPE_JPG));
+    EXPECT_NE(refused.lastError().find("can hold"), std::string::npos) << refused.lastError();
+    bomb.resize(bomb.size() + 80000);
     EXPECT_FALSE(decode(refused, bomb.data(), bomb.size(), IMAGE_TYPE_JPG));
     EXPECT_NE(refused.lastError().find("MB"), std::string::npos) << refused.lastError();
 }

@@ -65,12 +65,15 @@ TEST(Metafile, ImagesOfEveryDepthComeBackThroughTheRenderingLibraries) {
         bool alpha;
     };
     const Case cases[] = {{1, false}, {4, false}, {8, false}, {24, false}, {24, true}};
+    CTempDir dir;  // the files left here become fuzz seeds
     for (const char* extension : {"wmf", "emf"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(extension) + " " + std::to_string(c.bpp) +
                          (c.alpha ? " alpha" : ""));
             const Image source = MakePicture(13, 7, c.bpp, c.alpha);
             const std::vector<uint8_t> bytes = Encode(source, extension);
+            magick::WriteBytes(
+                dir.file(std::to_string(c.bpp) + (c.alpha ? "-alpha." : ".") + extension), bytes);
             EXPECT_EQ(source.bpp(), c.bpp);  // the caller's image is left as it is
             Image back;
             ASSERT_TRUE(decode(back, bytes.data(), bytes.size(), IMAGE_TYPE_WMF))

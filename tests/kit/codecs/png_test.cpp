@@ -71,9 +71,11 @@ TEST(PngDecode, MatchesImageMagickForEveryColourType) {
          true},
     };
     CTempDir dir;
+    int n = 0;
     for (const MagickPng& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = dir.file("in.png");
+        // A file per case: the fuzzers' seeds are made of the files the tests leave.
+        const std::string file = dir.file("in" + std::to_string(n++) + ".png");
         Shell("convert " + c.command + " " + Quote(file));
         const std::vector<uint8_t> bytes = ReadBytes(file);
         ASSERT_GT(bytes.size(), 29u);
@@ -247,6 +249,7 @@ TEST(PngDecode, BadInputFailsWithAnError) {
         {"absurd width", HeaderOnlyPng(100000, 10), "PNG"},
         {"over the pixel limit", HeaderOnlyPng(60000, 60000), "limit"},
         {"pixel data missing", HeaderOnlyPng(10, 10), "PNG"},
+        {"more rows than the data can inflate to", HeaderOnlyPng(20000, 5000), "can hold"},
     };
     std::vector<uint8_t> badCrc = bytes;
     badCrc[40] ^= 0xFF;

@@ -65,35 +65,89 @@ void ExpectSamePixels(const Image& a, const Image& b, const std::string& label) 
     EXPECT_EQ(differences, 0u) << label;
 }
 
-// A little-endian TIFF holding one strip of 8-bit grey pixels, written by hand so that
-// its tags can say what a real writer would refuse to.
-std::vector<uint8_t> HandMadeGreyTiff(uint32_t width, uint32_t height,
-                                      const std::vector<uint8_t>& pixels) {
+// What a hand-made TIFF says: 8-bit samples, one strip per plane, written by hand so
+// that its tags can say what a real writer would refuse to.
+struct TiffSpec {
+    uint32_t width = 1, height = 1;
+    uint16_t spp = 1;
+    uint16_t photometric = 1;     // min-is-black
+    uint16_t planar = 1;          // 1 contiguous, 2 separate planes
+    std::vector<uint16_t> extra;  // ExtraSamples values, none when empty
+    std::vector<uint8_t> pixels;  // the strips, one after the other
+    uint32_t stripBytes = 0;      // each strip's byte count; 0: its share of the pixels
+};
+
+std::vector<uint8_t> HandMadeTiff(const TiffSpec& s) {
     std::vector<uint8_t> out;
     codecs::ByteWriter w(out);
-    const uint16_t entries = 9;
-    const uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
+    const uint32_t strips = s.planar == 2 ? s.spp : 1;
+    const uint32_t share =
+        s.stripBytes ? s.stripBytes : static_cast<uint32_t>(s.pixels.size() / strips);
+    struct Tag {
+        uint16_t id, type;
+        std::vector<uint32_t> values;
+    };
+    std::vector<Tag> tags = {{256, 4, {s.width}},
+                             {257, 4, {s.height}},
+                             {258, 3, {8}},
+                             {259, 3, {1}},
+                             {262, 3, {s.photometric}},
+                             {273, 4, {}},
+                             {277, 3, {s.spp}},
+                             {278, 4, {s.height}},
+                             {279, 4, std::vector<uint32_t>(strips, share)},
+                             {284, 3, {s.planar}}};
+    if (!s.extra.empty())
+        tags.push_back({338, 3, {s.extra.begin(), s.extra.end()}});
+    // Layout: header, directory, arrays too long for an entry, pixels.
+    const uint32_t dirBytes = 2 + static_cast<uint32_t>(tags.size()) * 12 + 4;
+    uint32_t arrays = 8 + dirBytes;
+    auto arrayBytes = [](const Tag& t) {
+        return static_cast<uint32_t>(t.values.size()) * (t.type == 3 ? 2 : 4);
+    };
+    uint32_t pixelStart = arrays;
+    tags[5].values.assign(strips, 0);
+    for (const Tag& t : tags)
+        if (arrayBytes(t) > 4)
+            pixelStart += arrayBytes(t);
+    for (uint32_t i = 0; i < strips; ++i)
+        tags[5].values[i] = pixelStart + i * static_cast<uint32_t>(s.pixels.size() / strips);
     w.bytes("II*\0", 4);
     w.u32le(8);
-    w.u16le(entries);
-    auto tag = [&](uint16_t id, uint16_t type, uint32_t value) {
-        w.u16le(id);
-        w.u16le(type);
-        w.u32le(1);
-        w.u32le(type == 3 ? (value & 0xFFFF) : value);
-    };
-    tag(256, 4, width);
-    tag(257, 4, height);
-    tag(258, 3, 8);
-    tag(259, 3, 1);
-    tag(262, 3, 1);
-    tag(273, 4, dataOffset);
-    tag(277, 3, 1);
-    tag(278, 4, height);
-    tag(279, 4, static_cast<uint32_t>(uint64_t{width} * height));
+    w.u16le(static_cast<uint16_t>(tags.size()));
+    std::vector<uint8_t> arrayData;
+    codecs::ByteWriter aw(arrayData);
+    for (const Tag& t : tags) {
+        w.u16le(t.id);
+        w.u16le(t.type);
+        w.u32le(static_cast<uint32_t>(t.values.size()));
+        std::vector<uint8_t> bytes;
+        codecs::ByteWriter vw(bytes);
+        for (const uint32_t v : t.values)
+            t.type == 3 ? vw.u16le(static_cast<uint16_t>(v)) : vw.u32le(v);
+        if (bytes.size() <= 4) {
+            bytes.resize(4);
+            w.bytes(bytes.data(), 4);
+        } else {
+            w.u32le(arrays + static_cast<uint32_t>(arrayData.size()));
+            aw.bytes(bytes.data(), bytes.size());
+        }
+    }
     w.u32le(0);
-    w.bytes(pixels.data(), pixels.size());
+    w.bytes(arrayData.data(), arrayData.size());
+    w.bytes(s.pixels.data(), s.pixels.size());
     return out;
+}
+
+// A little-endian TIFF holding one strip of 8-bit grey pixels.
+std::vector<uint8_t> HandMadeGreyTiff(uint32_t width, uint32_t height,
+                                      const std::vector<uint8_t>& pixels) {
+    TiffSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.pixels = pixels;
+    spec.stripBytes = static_cast<uint32_t>(uint64_t{width} * height);
+    return HandMadeTiff(spec);
 }
 
 }  // namespace
@@ -162,9 +216,17 @@ TEST(TiffRead, FilesImageMagickWritesReadAsImageMagickReadsThem) {
         {"bilevel group 3", "-type bilevel -compress fax", 1, false, 0},
         {"bilevel min-is-black", "-type bilevel -depth 1 -define tiff:photometric=min-is-black", 1,
          false, 0},
+        {"a row a strip", "-define tiff:rows-per-strip=1 -compress lzw", 24, false, 0},
+        {"one strip of 16-bit planes with alpha",
+         "-interlace plane -depth 16 -alpha set -channel A -fx 'i/w' +channel "
+         "-define tiff:rows-per-strip=1000 -compress zip",
+         24, true, 1},
+        {"tiles past the edge", "-define tiff:tile-geometry=64x48 -compress zip", 24, false, 0},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const std::string path = dir.file("case.tif");
+        // A file per case: the fuzzers' seeds are made of the files the tests leave.
+        const std::string path = dir.file("case" + std::to_string(n++) + ".tif");
         ASSERT_EQ(RunCommand(std::string("convert rose: ") + c.options + " " + Quoted(path)), 0)
             << c.label;
         const Image image = DecodeTiffFile(path);
@@ -345,5 +407,54 @@ TEST(TiffRead, BadInputFailsWithAnError) {
         EXPECT_NE(bad.lastError().find(c.needle), std::string::npos)
             << c.label << ": " << bad.lastError();
         EXPECT_EQ(bad.lastError().find('\n'), std::string::npos) << c.label;
+    }
+}
+
+TEST(TiffRead, ExtraSamplesAreSkippedInEitherPlanarLayout) {
+    // Sample s of pixel (x, y), from the top left.
+    auto sample = [](uint32_t x, uint32_t y, uint32_t s) {
+        return static_cast<uint8_t>(x * 31 + y * 17 + s * 50);
+    };
+    struct Case {
+        const char* label;
+        uint16_t photometric, spp;
+        std::vector<uint16_t> extra;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"grey and two unspecified samples", 1, 3, {0, 0}, false},
+        {"grey, alpha and an unspecified sample", 1, 3, {2, 0}, true},
+        {"RGB, alpha and two unspecified samples", 2, 6, {2, 0, 0}, true},
+        {"RGB and one unspecified sample", 2, 4, {0}, false},
+    };
+    const uint32_t w = 5, h = 3;
+    CTempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const uint16_t planar : {1, 2}) {
+            const std::string label =
+                std::string(c.label) + (planar == 2 ? ", separate planes" : ", contiguous");
+            TiffSpec spec{w, h, c.spp, c.photometric, planar, c.extra, {}, 0};
+            for (uint32_t i = 0; i < uint32_t{w} * h * c.spp; ++i) {
+                const uint32_t plane = planar == 2 ? i / (w * h) : i % c.spp;
+                const uint32_t pixel = planar == 2 ? i % (w * h) : i / c.spp;
+                spec.pixels.push_back(sample(pixel % w, pixel / w, plane));
+            }
+            const std::string path = dir.file("extra" + std::to_string(n++) + ".tif");
+            WriteBytes(path, HandMadeTiff(spec));
+            const Image image = DecodeTiffFile(path);
+            const bool grey = c.photometric == 1;
+            EXPECT_EQ(image.bpp(), grey ? 8 : 24) << label;
+            EXPECT_EQ(image.alphaIsValid(), c.alpha) << label;
+            for (uint32_t y = 0; y < h; ++y) {
+                for (uint32_t x = 0; x < w; ++x) {
+                    const RgbQuad p = Shown(image, x, y);
+                    EXPECT_EQ(p.red, sample(x, y, 0)) << label << " " << x << "," << y;
+                    EXPECT_EQ(p.green, sample(x, y, grey ? 0 : 1)) << label;
+                    EXPECT_EQ(p.blue, sample(x, y, grey ? 0 : 2)) << label;
+                    EXPECT_EQ(p.reserved, c.alpha ? sample(x, y, grey ? 1 : 3) : 255) << label;
+                }
+            }
+        }
     }
 }
