@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -127,6 +128,17 @@ bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out
     struct stat st {};
     const int fd = openRegular(path, maxSize, st, error);
     return fd >= 0 && readOpened(fd, st.st_size, out, error);
+}
+
+bool readFileHead(const std::string& path, size_t maxSize, size_t headSize,
+                  std::vector<uint8_t>& out, size_t& fileSize, std::string& error) {
+    out.clear();
+    struct stat st {};
+    const int fd = openRegular(path, maxSize, st, error);
+    if (fd < 0)
+        return false;
+    fileSize = static_cast<size_t>(st.st_size);
+    return readOpened(fd, static_cast<off_t>(std::min(fileSize, headSize)), out, error);
 }
 
 bool readFileKept(const std::string& path, size_t maxSize,

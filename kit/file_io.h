@@ -23,6 +23,12 @@ bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out
 bool readFileKept(const std::string& path, size_t maxSize,
                   std::shared_ptr<const std::vector<uint8_t>>& out, std::string& error);
 
+// Reads at most headSize bytes from the start of the file into out and sets fileSize to
+// the whole file's size; false with an error text when it cannot be read or is larger
+// than maxSize bytes.
+bool readFileHead(const std::string& path, size_t maxSize, size_t headSize,
+                  std::vector<uint8_t>& out, size_t& fileSize, std::string& error);
+
 // Writes the bytes to a temporary file in the target's folder and renames it into
 // place (through links; a read-only target is refused, see PendingFile::create). On
 // failure the target is untouched, no temporary file stays, and error says why.

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/color.h"
@@ -34,6 +36,9 @@ public:
     // than 1, 4, 8 or 24, a zero or oversized extent, or when memory runs out; the
     // image is then empty.
     bool create(uint32_t width, uint32_t height, int bpp, int type = 0);
+    // The same, but the pixel bytes are left unset: only for decoders that then write
+    // every byte of every row, the padding at the end of the rows included.
+    bool createForOverwrite(uint32_t width, uint32_t height, int bpp, int type = 0);
     // Frees the pixels, palette and alpha plane; page data and settings stay.
     void destroy();
     bool isValid() const { return bits_ != nullptr; }
@@ -131,8 +136,24 @@ public:
 
 private:
     bool inside(uint32_t x, uint32_t y) const { return x < width_ && y < height_; }
+    bool make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed);
 
-    using Buffer = std::vector<uint8_t>;
+    // Bytes whose resize() leaves new elements unset (value-given ones are still set).
+    struct UnsetBytes : std::allocator<uint8_t> {
+        template <typename U>
+        struct rebind {
+            using other = UnsetBytes;
+        };
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Buffer = std::vector<uint8_t, UnsetBytes>;
     std::shared_ptr<Buffer> bits_;
     std::shared_ptr<Buffer> alpha_;
     std::vector<RgbQuad> palette_;
