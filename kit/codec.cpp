@@ -78,7 +78,7 @@ bool runProbe(const uint8_t* head, size_t headSize, size_t fileSize, int type, i
     PageInfo found;
     codecs::Probed result = codec->probe(head, headSize, fileSize, page, found);
     if (result == codecs::Probed::NeedWholeFile && headSize < fileSize) {
-        const std::vector<uint8_t>* whole = wholeFile();
+        const BulkBytes* whole = wholeFile();
         if (!whole)
             return false;
         found = PageInfo{};
@@ -116,8 +116,8 @@ bool probe(PageInfo& info, const std::string& path, int type, int page, std::str
         std::vector<uint8_t> head;
         size_t fileSize = 0;
         std::string readError;
-        std::shared_ptr<const std::vector<uint8_t>> whole;
-        const auto wholeFile = [&]() -> const std::vector<uint8_t>* {
+        std::shared_ptr<const BulkBytes> whole;
+        const auto wholeFile = [&]() -> const BulkBytes* {
             return readFileKept(path, kMaxFileSize, whole, readError) ? whole.get() : nullptr;
         };
         if (readFileHead(path, kMaxFileSize, kProbeHeadSize, head, fileSize, readError) &&
@@ -171,7 +171,7 @@ bool decode(Image& image, const uint8_t* data, size_t size, int type, int page) 
 
 bool load(Image& image, const std::string& path, int type, int page) {
     // Pages of one file are loaded one call each: the file is read once while it is unchanged.
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const BulkBytes> bytes;
     std::string error;
     if (!readFileKept(path, kMaxFileSize, bytes, error)) {
         image.destroy();

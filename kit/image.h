@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "kit/bulk_allocator.h"
 #include "kit/color.h"
 
 namespace kit {
@@ -138,22 +137,7 @@ private:
     bool inside(uint32_t x, uint32_t y) const { return x < width_ && y < height_; }
     bool make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed);
 
-    // Bytes whose resize() leaves new elements unset (value-given ones are still set).
-    struct UnsetBytes : std::allocator<uint8_t> {
-        template <typename U>
-        struct rebind {
-            using other = UnsetBytes;
-        };
-        template <typename U>
-        void construct(U* p) noexcept {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <typename U, typename... Args>
-        void construct(U* p, Args&&... args) {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
-    using Buffer = std::vector<uint8_t, UnsetBytes>;
+    using Buffer = BulkBytes;
     std::shared_ptr<Buffer> bits_;
     std::shared_ptr<Buffer> alpha_;
     std::vector<RgbQuad> palette_;

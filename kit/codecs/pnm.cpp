@@ -191,6 +191,15 @@ void storeRow(const Header& h, Sample sample, uint8_t* row, uint8_t* alpha) {
     }
 }
 
+// Red, green, blue pixels to blue, green, red: the rows of a P6 file at maxval 255.
+void swapRedBlue(const uint8_t* __restrict src, uint8_t* __restrict dst, uint32_t width) {
+    for (size_t i = 0; i < size_t{width} * 3; i += 3) {
+        dst[i] = src[i + 2];
+        dst[i + 1] = src[i + 1];
+        dst[i + 2] = src[i];
+    }
+}
+
 // P4: 1 is black in the file, white is our index 1.
 bool readBitmapRows(ByteReader& r, const Header& h, Image& out, std::string& error) {
     const size_t rowBytes = (size_t{h.width} + 7) / 8;
@@ -222,6 +231,8 @@ bool readBinaryRows(ByteReader& r, const Header& h, Image& out, std::string& err
             return fail(error, kName, "truncated pixel data");
         if (verbatim && h.channels == 1)
             std::copy(src, src + h.width, row);
+        else if (verbatim && h.channels == 3)
+            swapRedBlue(src, row, h.width);
         else if (verbatim)
             storeRow(
                 h, [src](size_t i) { return src[i]; }, row, alpha);
