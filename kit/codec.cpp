@@ -96,11 +96,12 @@ bool runProbe(const uint8_t* head, size_t headSize, size_t fileSize, int type, i
 
 bool probe(PageInfo& info, const uint8_t* data, size_t size, int type, int page,
            std::string& error) {
+    const auto noWholeFile = [] { return nullptr; };
     try {
-        if (runProbe(
-                data, size, size, type, page, [] { return nullptr; }, info))
+        if (runProbe(data, size, size, type, page, noWholeFile, info))
             return true;
     } catch (const std::bad_alloc&) {
+        // A probe short of memory leaves the answer to the decoder, which says so.
     }
     Image image;
     if (!decode(image, data, size, type, page)) {
@@ -124,6 +125,7 @@ bool probe(PageInfo& info, const std::string& path, int type, int page, std::str
             runProbe(head.data(), head.size(), fileSize, type, page, wholeFile, info))
             return true;
     } catch (const std::bad_alloc&) {
+        // As above: the decoder tells.
     }
     // Unreadable files and pages the header does not describe: load() says how it goes.
     Image image;

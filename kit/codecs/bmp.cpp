@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codec_table.h"
@@ -27,11 +28,13 @@ bool knownHeaderSize(uint32_t size) {
            size == 124;
 }
 
-// One colour channel of a bit-field pixel, scaled to 8 bits.
+// One colour channel of a bit-field pixel, scaled to 8 bits: by table for channels of
+// up to 16 bits, so that 16-bit pixels cost no division per sample.
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;
     uint32_t max = 0;
+    std::vector<uint8_t> table;
 
     explicit Channel(uint32_t m) : mask(m) {
         if (!m)
@@ -39,6 +42,14 @@ struct Channel {
         while (!((m >> shift) & 1))
             ++shift;
         max = m >> shift;
+        if (max != 255 && max <= 0xFFFF) {
+            table.resize(size_t{max} + 1);
+            for (uint32_t v = 0; v <= max; ++v)
+                table[v] = scaled(v);
+        }
+    }
+    uint8_t scaled(uint32_t v) const {
+        return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
     }
     uint8_t operator()(uint32_t pixel) const {
         if (!max)
@@ -46,7 +57,7 @@ struct Channel {
         const uint32_t v = (pixel & mask) >> shift;
         if (max == 255)
             return static_cast<uint8_t>(v);
-        return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
+        return table.empty() ? scaled(v) : table[v];
     }
 };
 

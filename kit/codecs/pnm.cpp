@@ -218,7 +218,7 @@ bool readBitmapRows(ByteReader& r, const Header& h, Image& out, std::string& err
 bool readBinaryRows(ByteReader& r, const Header& h, Image& out, std::string& error) {
     const bool wide = h.sampleBytes() == 2;
     const bool verbatim = !wide && h.maxval == 255;
-    const ScaleTable scale(verbatim ? 1 : h.maxval, wide);
+    const ScaleTable scale(h.maxval, wide);
     const uint8_t* table = scale.data();
     const size_t rowBytes = size_t{h.width} * h.channels * h.sampleBytes();
     const size_t used = size_t{h.width} * (h.channels >= 3 ? 3 : 1);
@@ -229,20 +229,21 @@ bool readBinaryRows(ByteReader& r, const Header& h, Image& out, std::string& err
         const uint8_t* src = r.take(rowBytes);
         if (!src)
             return fail(error, kName, "truncated pixel data");
+        const auto plain = [src](size_t i) { return src[i]; };
+        const auto scaled = [src, table](size_t i) { return table[src[i]]; };
+        const auto wideScaled = [src, table](size_t i) {
+            return table[(src[2 * i] << 8) | src[2 * i + 1]];
+        };
         if (verbatim && h.channels == 1)
             std::copy(src, src + h.width, row);
         else if (verbatim && h.channels == 3)
             swapRedBlue(src, row, h.width);
         else if (verbatim)
-            storeRow(
-                h, [src](size_t i) { return src[i]; }, row, alpha);
+            storeRow(h, plain, row, alpha);
         else if (!wide)
-            storeRow(
-                h, [src, table](size_t i) { return table[src[i]]; }, row, alpha);
+            storeRow(h, scaled, row, alpha);
         else
-            storeRow(
-                h, [src, table](size_t i) { return table[(src[2 * i] << 8) | src[2 * i + 1]]; },
-                row, alpha);
+            storeRow(h, wideScaled, row, alpha);
     }
     return true;
 }
