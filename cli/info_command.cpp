@@ -8,29 +8,31 @@
 
 namespace {
 
-void PrintPage(const std::string& file, const kit::Image& image) {
-    std::cout << file << "\tpage " << image.frame() << '\t' << kit::formatName(image.type()) << '\t'
-              << image.width() << 'x' << image.height() << '\t' << image.bpp() << "-bit\tpalette "
-              << image.numColors() << "\talpha " << (image.alphaIsValid() || image.paletteHasAlpha() ? "yes" : "no")
-              << "\ttransparent " << image.transIndex() << '\n';
+void PrintPage(const std::string& file, const kit::PageInfo& page) {
+    std::cout << file << "\tpage " << page.frame << '\t' << kit::formatName(page.type) << '\t'
+              << page.width << 'x' << page.height << '\t' << page.bpp << "-bit\tpalette "
+              << page.numColors() << "\talpha " << (page.alpha ? "yes" : "no") << "\ttransparent "
+              << page.transIndex << '\n';
 }
 
-// Lists every page of one file; false when a page fails.
+// Lists every page of one file from its headers (decoding the pages they do not
+// describe); false when a page fails.
 bool InfoFile(const std::string& file) {
     const int type = GetImageTypeFromExtension(GetFileExtension(file));
-    kit::Image first;
-    if (!kit::load(first, file, type, 0)) {
-        std::cerr << "velmora-cli: " << file << ": " << first.lastError() << '\n';
+    kit::PageInfo first;
+    std::string error;
+    if (!kit::probe(first, file, type, 0, error)) {
+        std::cerr << "velmora-cli: " << file << ": " << error << '\n';
         return false;
     }
     PrintPage(file, first);
-    for (int page = 1; page < first.numFrames(); ++page) {
-        kit::Image image;
-        if (!kit::load(image, file, first.type(), page)) {
-            std::cerr << "velmora-cli: " << file << ": page " << page << ": " << image.lastError() << '\n';
+    for (int page = 1; page < first.numFrames; ++page) {
+        kit::PageInfo info;
+        if (!kit::probe(info, file, first.type, page, error)) {
+            std::cerr << "velmora-cli: " << file << ": page " << page << ": " << error << '\n';
             return false;
         }
-        PrintPage(file, image);
+        PrintPage(file, info);
     }
     return true;
 }
@@ -39,10 +41,12 @@ bool InfoFile(const std::string& file) {
 
 void AddInfoCommand(CLI::App& app, int& exitCode) {
     auto files = std::make_shared<std::vector<std::string>>();
-    CLI::App* cmd = app.add_subcommand("info", "List every page of the files: format, size, depth, palette, alpha");
+    CLI::App* cmd = app.add_subcommand(
+        "info", "List every page of the files: format, size, depth, palette, alpha");
     cmd->add_option("files", *files, "Image files")->required();
     cmd->callback([files, &exitCode] {
         for (const std::string& file : *files)
-            if (!InfoFile(file)) exitCode = 1;
+            if (!InfoFile(file))
+                exitCode = 1;
     });
 }

@@ -49,7 +49,93 @@ bool runDecoder(const codecs::Codec& codec, const uint8_t* data, size_t size, in
     }
 }
 
+// The bytes a probe reads first: enough for the headers of every format but those
+// whose directories may lie anywhere in the file.
+constexpr size_t kProbeHeadSize = 64 * 1024;
+
+// The codec whose probe may answer for these bytes: the given type's, unless its sniffer
+// disowns the bytes that another format's recognises (load() would then fall back to
+// that format after the given one failed); the recognised one when the type is unknown.
+const codecs::Codec* probingCodec(const uint8_t* head, size_t size, int type) {
+    const codecs::Codec* given = codecs::findCodec(type);
+    const int detected = detectType(head, size);
+    if (!given)
+        return codecs::findCodec(detected);
+    if (given->sniff && !given->sniff(head, size) && detected != IMAGE_TYPE_UNKNOWN &&
+        detected != type)
+        return nullptr;
+    return given;
+}
+
+// Runs the probe on the head of the file, and once more on the whole file when it asks
+// for it (wholeFile gives it, or nullptr); true when it answered.
+template <typename WholeFile>
+bool runProbe(const uint8_t* head, size_t headSize, size_t fileSize, int type, int page,
+              WholeFile wholeFile, PageInfo& info) {
+    const codecs::Codec* codec = probingCodec(head, headSize, type);
+    if (!codec || !codec->probe || page < 0)
+        return false;
+    PageInfo found;
+    codecs::Probed result = codec->probe(head, headSize, fileSize, page, found);
+    if (result == codecs::Probed::NeedWholeFile && headSize < fileSize) {
+        const BulkBytes* whole = wholeFile();
+        if (!whole)
+            return false;
+        found = PageInfo{};
+        result = codec->probe(whole->data(), whole->size(), whole->size(), page, found);
+    }
+    if (result != codecs::Probed::Done)
+        return false;
+    found.type = codec->type;
+    found.frame = page;
+    info = found;
+    return true;
+}
+
 }  // namespace
+
+bool probe(PageInfo& info, const uint8_t* data, size_t size, int type, int page,
+           std::string& error) {
+    const auto noWholeFile = [] { return nullptr; };
+    try {
+        if (runProbe(data, size, size, type, page, noWholeFile, info))
+            return true;
+    } catch (const std::bad_alloc&) {
+        // A probe short of memory leaves the answer to the decoder, which says so.
+    }
+    Image image;
+    if (!decode(image, data, size, type, page)) {
+        error = image.lastError();
+        return false;
+    }
+    info = PageInfo::of(image);
+    return true;
+}
+
+bool probe(PageInfo& info, const std::string& path, int type, int page, std::string& error) {
+    try {
+        std::vector<uint8_t> head;
+        size_t fileSize = 0;
+        std::string readError;
+        std::shared_ptr<const BulkBytes> whole;
+        const auto wholeFile = [&]() -> const BulkBytes* {
+            return readFileKept(path, kMaxFileSize, whole, readError) ? whole.get() : nullptr;
+        };
+        if (readFileHead(path, kMaxFileSize, kProbeHeadSize, head, fileSize, readError) &&
+            runProbe(head.data(), head.size(), fileSize, type, page, wholeFile, info))
+            return true;
+    } catch (const std::bad_alloc&) {
+        // As above: the decoder tells.
+    }
+    // Unreadable files and pages the header does not describe: load() says how it goes.
+    Image image;
+    if (!load(image, path, type, page)) {
+        error = image.lastError();
+        return false;
+    }
+    info = PageInfo::of(image);
+    return true;
+}
 
 int detectType(const uint8_t* data, size_t size) {
     for (const codecs::Codec& codec : codecs::allCodecs())
@@ -87,7 +173,7 @@ bool decode(Image& image, const uint8_t* data, size_t size, int type, int page) 
 
 bool load(Image& image, const std::string& path, int type, int page) {
     // Pages of one file are loaded one call each: the file is read once while it is unchanged.
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const BulkBytes> bytes;
     std::string error;
     if (!readFileKept(path, kMaxFileSize, bytes, error)) {
         image.destroy();

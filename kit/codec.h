@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/image.h"
+#include "kit/page_info.h"
 
 namespace kit {
 
@@ -22,6 +23,16 @@ inline constexpr size_t kMaxFileSize = size_t{1} << 30;
 bool load(Image& image, const std::string& path, int type, int page = 0);
 // The same, from bytes in memory.
 bool decode(Image& image, const uint8_t* data, size_t size, int type, int page = 0);
+
+// What page `page` of the file is (format, page count, size, depth, alpha, transparent
+// index), as load() would decode it, read from the header where the format tells it:
+// only the first bytes of the file are read when they suffice. The format is found as
+// load() finds it; a format without a probe, or a page its header does not describe,
+// is decoded. False with error set when the file cannot be read or the page decoded.
+bool probe(PageInfo& info, const std::string& path, int type, int page, std::string& error);
+// The same, from bytes in memory.
+bool probe(PageInfo& info, const uint8_t* data, size_t size, int type, int page,
+           std::string& error);
 
 // Writes one image in the format of the type id; the extension of path picks between
 // formats that share an id (wmf or emf, pgm or ppm...). The file is written to a

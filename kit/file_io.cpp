@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -72,7 +73,8 @@ int openRegular(const std::string& path, size_t maxSize, struct stat& st, std::s
 }
 
 // Reads the opened file of the given size to its end, and closes it.
-bool readOpened(int fd, off_t size, std::vector<uint8_t>& out, std::string& error) {
+template <typename Bytes>
+bool readOpened(int fd, off_t size, Bytes& out, std::string& error) {
     try {
         out.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
@@ -116,7 +118,7 @@ constexpr int64_t kSettledNanoseconds = int64_t{3} * 1000000000;
 
 struct KeptFile {
     FileIdentity identity;
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const BulkBytes> bytes;
 };
 thread_local KeptFile tlsKeptFile;
 
@@ -130,8 +132,19 @@ bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out
     return fd >= 0 && readOpened(fd, st.st_size, out, error);
 }
 
-bool readFileKept(const std::string& path, size_t maxSize,
-                  std::shared_ptr<const std::vector<uint8_t>>& out, std::string& error) {
+bool readFileHead(const std::string& path, size_t maxSize, size_t headSize,
+                  std::vector<uint8_t>& out, size_t& fileSize, std::string& error) {
+    out.clear();
+    struct stat st {};
+    const int fd = openRegular(path, maxSize, st, error);
+    if (fd < 0)
+        return false;
+    fileSize = static_cast<size_t>(st.st_size);
+    return readOpened(fd, static_cast<off_t>(std::min(fileSize, headSize)), out, error);
+}
+
+bool readFileKept(const std::string& path, size_t maxSize, std::shared_ptr<const BulkBytes>& out,
+                  std::string& error) {
     out.reset();
     struct stat st {};
     const int fd = openRegular(path, maxSize, st, error);
@@ -148,7 +161,7 @@ bool readFileKept(const std::string& path, size_t maxSize,
     kept.bytes.reset();
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    auto bytes = std::make_shared<BulkBytes>();
     if (!readOpened(fd, st.st_size, *bytes, error))
         return false;
     const int64_t settledBefore = nanoseconds(now) - kSettledNanoseconds;

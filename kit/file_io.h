@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/bulk_allocator.h"
+
 namespace kit {
 
 // Reads the whole file; false with an error text when it cannot be read or is
@@ -20,8 +22,14 @@ bool readFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& out
 // file keeps its device, inode, size, modification and change times, the next call hands
 // out the kept bytes without reading them again. A file changed just before it was read
 // is not kept, as a change soon after might not move its times.
-bool readFileKept(const std::string& path, size_t maxSize,
-                  std::shared_ptr<const std::vector<uint8_t>>& out, std::string& error);
+bool readFileKept(const std::string& path, size_t maxSize, std::shared_ptr<const BulkBytes>& out,
+                  std::string& error);
+
+// Reads at most headSize bytes from the start of the file into out and sets fileSize to
+// the whole file's size; false with an error text when it cannot be read or is larger
+// than maxSize bytes.
+bool readFileHead(const std::string& path, size_t maxSize, size_t headSize,
+                  std::vector<uint8_t>& out, size_t& fileSize, std::string& error);
 
 // Writes the bytes to a temporary file in the target's folder and renames it into
 // place (through links; a read-only target is refused, see PendingFile::create). On

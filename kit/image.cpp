@@ -11,7 +11,9 @@ namespace kit {
 
 namespace {
 
-int paletteSizeFor(int bpp) { return bpp == 24 ? 0 : 1 << bpp; }
+int paletteSizeFor(int bpp) {
+    return bpp == 24 ? 0 : 1 << bpp;
+}
 
 }  // namespace
 
@@ -20,28 +22,39 @@ size_t Image::strideFor(uint32_t width, int bpp) {
 }
 
 bool Image::create(uint32_t width, uint32_t height, int bpp, int type) {
+    return make(width, height, bpp, type, true);
+}
+
+bool Image::createForOverwrite(uint32_t width, uint32_t height, int bpp, int type) {
+    return make(width, height, bpp, type, false);
+}
+
+bool Image::make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed) {
     destroy();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {
         lastError_ = "unsupported colour depth " + std::to_string(bpp);
         return false;
     }
     if (width == 0 || height == 0) {
-        lastError_ = "image has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        lastError_ =
+            "image has no pixels (" + std::to_string(width) + "x" + std::to_string(height) + ")";
         return false;
     }
     if (width > kMaxDimension || height > kMaxDimension ||
         static_cast<uint64_t>(width) * height > kMaxPixelCount) {
         lastError_ = "image too large: " + std::to_string(width) + "x" + std::to_string(height) +
-                     " exceeds the limit of " + std::to_string(kMaxDimension) + " pixels a side and " +
-                     std::to_string(kMaxPixelCount) + " pixels in all";
+                     " exceeds the limit of " + std::to_string(kMaxDimension) +
+                     " pixels a side and " + std::to_string(kMaxPixelCount) + " pixels in all";
         return false;
     }
     const size_t stride = strideFor(width, bpp);
     try {
-        bits_ = std::make_shared<Buffer>(stride * height, uint8_t{0});
+        bits_ = zeroed ? std::make_shared<Buffer>(stride * height, uint8_t{0})
+                       : std::make_shared<Buffer>(stride * height);
     } catch (const std::bad_alloc&) {
         bits_.reset();
-        lastError_ = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image";
+        lastError_ = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) +
+                     " image";
         return false;
     }
     width_ = width;
@@ -65,42 +78,52 @@ void Image::destroy() {
     paletteHasAlpha_ = false;
 }
 
-const uint8_t* Image::bits() const { return bits_ ? bits_->data() : nullptr; }
+const uint8_t* Image::bits() const {
+    return bits_ ? bits_->data() : nullptr;
+}
 
 uint8_t* Image::mutableBits() {
-    if (!bits_) return nullptr;
-    if (bits_.use_count() > 1) bits_ = std::make_shared<Buffer>(*bits_);
+    if (!bits_)
+        return nullptr;
+    if (bits_.use_count() > 1)
+        bits_ = std::make_shared<Buffer>(*bits_);
     return bits_->data();
 }
 
 const uint8_t* Image::row(uint32_t y) const {
-    if (!bits_ || y >= height_) return nullptr;
+    if (!bits_ || y >= height_)
+        return nullptr;
     return bits_->data() + static_cast<size_t>(y) * stride_;
 }
 
 uint8_t* Image::mutableRow(uint32_t y) {
-    if (!bits_ || y >= height_) return nullptr;
+    if (!bits_ || y >= height_)
+        return nullptr;
     return mutableBits() + static_cast<size_t>(y) * stride_;
 }
 
 void Image::setPalette(const std::vector<RgbQuad>& entries) {
     const size_t n = palette_.size();
-    for (size_t i = 0; i < n; ++i) palette_[i] = i < entries.size() ? entries[i] : RgbQuad{};
+    for (size_t i = 0; i < n; ++i)
+        palette_[i] = i < entries.size() ? entries[i] : RgbQuad{};
 }
 
 RgbQuad Image::paletteColor(int index) const {
-    if (index < 0 || index >= numColors()) return RgbQuad{};
+    if (index < 0 || index >= numColors())
+        return RgbQuad{};
     return palette_[static_cast<size_t>(index)];
 }
 
 void Image::setPaletteColor(int index, RgbQuad entry) {
-    if (index < 0 || index >= numColors()) return;
+    if (index < 0 || index >= numColors())
+        return;
     palette_[static_cast<size_t>(index)] = entry;
 }
 
 void Image::setGreyPalette() {
     const int n = numColors();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     for (int i = 0; i < n; ++i) {
         const auto v = static_cast<uint8_t>(i * 255 / (n - 1));
         palette_[static_cast<size_t>(i)] = RgbQuad{v, v, v, 0};
@@ -115,14 +138,16 @@ uint8_t Image::nearestIndex(RgbQuad color) const {
         if (bestDistance < 0 || d < bestDistance) {
             best = i;
             bestDistance = d;
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return static_cast<uint8_t>(best);
 }
 
 bool Image::alphaCreate(uint8_t fill) {
-    if (!bits_) return false;
+    if (!bits_)
+        return false;
     try {
         alpha_ = std::make_shared<Buffer>(static_cast<size_t>(width_) * height_, fill);
     } catch (const std::bad_alloc&) {
@@ -134,38 +159,46 @@ bool Image::alphaCreate(uint8_t fill) {
 }
 
 uint8_t Image::alphaAt(uint32_t x, uint32_t y) const {
-    if (!alpha_ || !inside(x, y)) return 255;
+    if (!alpha_ || !inside(x, y))
+        return 255;
     return (*alpha_)[static_cast<size_t>(y) * width_ + x];
 }
 
 void Image::setAlphaAt(uint32_t x, uint32_t y, uint8_t value) {
     uint8_t* r = mutableAlphaRow(y);
-    if (r && x < width_) r[x] = value;
+    if (r && x < width_)
+        r[x] = value;
 }
 
 const uint8_t* Image::alphaRow(uint32_t y) const {
-    if (!alpha_ || y >= height_) return nullptr;
+    if (!alpha_ || y >= height_)
+        return nullptr;
     return alpha_->data() + static_cast<size_t>(y) * width_;
 }
 
 uint8_t* Image::mutableAlphaRow(uint32_t y) {
-    if (!alpha_ || y >= height_) return nullptr;
-    if (alpha_.use_count() > 1) alpha_ = std::make_shared<Buffer>(*alpha_);
+    if (!alpha_ || y >= height_)
+        return nullptr;
+    if (alpha_.use_count() > 1)
+        alpha_ = std::make_shared<Buffer>(*alpha_);
     return alpha_->data() + static_cast<size_t>(y) * width_;
 }
 
 uint8_t Image::pixelIndex(uint32_t x, uint32_t y) const {
-    if (!bits_ || !inside(x, y) || bpp_ == 24) return 0;
+    if (!bits_ || !inside(x, y) || bpp_ == 24)
+        return 0;
     return getIndex(row(y), bpp_, x);
 }
 
 void Image::setPixelIndex(uint32_t x, uint32_t y, uint8_t index) {
-    if (!bits_ || !inside(x, y) || bpp_ == 24) return;
+    if (!bits_ || !inside(x, y) || bpp_ == 24)
+        return;
     setIndex(mutableRow(y), bpp_, x, index);
 }
 
 RgbQuad Image::pixelColor(uint32_t x, uint32_t y, bool withAlpha) const {
-    if (!bits_ || !inside(x, y)) return RgbQuad{transColor_.blue, transColor_.green, transColor_.red, 0};
+    if (!bits_ || !inside(x, y))
+        return RgbQuad{transColor_.blue, transColor_.green, transColor_.red, 0};
     RgbQuad c;
     if (bpp_ == 24) {
         const uint8_t* p = row(y) + static_cast<size_t>(x) * 3;
@@ -187,7 +220,8 @@ RgbQuad Image::pixelColor(uint32_t x, uint32_t y, bool withAlpha) const {
 }
 
 void Image::setPixelColor(uint32_t x, uint32_t y, RgbQuad color, bool setAlpha) {
-    if (!bits_ || !inside(x, y)) return;
+    if (!bits_ || !inside(x, y))
+        return;
     if (bpp_ == 24) {
         uint8_t* p = mutableRow(y) + static_cast<size_t>(x) * 3;
         p[0] = color.blue;
@@ -196,18 +230,23 @@ void Image::setPixelColor(uint32_t x, uint32_t y, RgbQuad color, bool setAlpha) 
     } else {
         setPixelIndex(x, y, nearestIndex(color));
     }
-    if (setAlpha && alpha_) setAlphaAt(x, y, color.reserved);
+    if (setAlpha && alpha_)
+        setAlphaAt(x, y, color.reserved);
 }
 
-void Image::setJpegQuality(int quality) { jpegQuality_ = std::clamp(quality, 0, 100); }
+void Image::setJpegQuality(int quality) {
+    jpegQuality_ = std::clamp(quality, 0, 100);
+}
 
 uint32_t Image::codecOption(int type) const {
-    if (type < 0 || static_cast<size_t>(type) >= codecOptions_.size()) return 0;
+    if (type < 0 || static_cast<size_t>(type) >= codecOptions_.size())
+        return 0;
     return codecOptions_[static_cast<size_t>(type)];
 }
 
 void Image::setCodecOption(uint32_t options, int type) {
-    if (type < 0 || static_cast<size_t>(type) >= codecOptions_.size()) return;
+    if (type < 0 || static_cast<size_t>(type) >= codecOptions_.size())
+        return;
     codecOptions_[static_cast<size_t>(type)] = options;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/bulk_allocator.h"
 #include "kit/color.h"
 
 namespace kit {
@@ -34,6 +35,9 @@ public:
     // than 1, 4, 8 or 24, a zero or oversized extent, or when memory runs out; the
     // image is then empty.
     bool create(uint32_t width, uint32_t height, int bpp, int type = 0);
+    // The same, but the pixel bytes are left unset: only for decoders that then write
+    // every byte of every row, the padding at the end of the rows included.
+    bool createForOverwrite(uint32_t width, uint32_t height, int bpp, int type = 0);
     // Frees the pixels, palette and alpha plane; page data and settings stay.
     void destroy();
     bool isValid() const { return bits_ != nullptr; }
@@ -131,8 +135,9 @@ public:
 
 private:
     bool inside(uint32_t x, uint32_t y) const { return x < width_ && y < height_; }
+    bool make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed);
 
-    using Buffer = std::vector<uint8_t>;
+    using Buffer = BulkBytes;
     std::shared_ptr<Buffer> bits_;
     std::shared_ptr<Buffer> alpha_;
     std::vector<RgbQuad> palette_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codec_table.h"
@@ -27,11 +28,13 @@ bool knownHeaderSize(uint32_t size) {
            size == 124;
 }
 
-// One colour channel of a bit-field pixel, scaled to 8 bits.
+// One colour channel of a bit-field pixel, scaled to 8 bits: by table for channels of
+// up to 16 bits, so that 16-bit pixels cost no division per sample.
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;
     uint32_t max = 0;
+    std::vector<uint8_t> table;
 
     explicit Channel(uint32_t m) : mask(m) {
         if (!m)
@@ -39,6 +42,14 @@ struct Channel {
         while (!((m >> shift) & 1))
             ++shift;
         max = m >> shift;
+        if (max != 255 && max <= 0xFFFF) {
+            table.resize(size_t{max} + 1);
+            for (uint32_t v = 0; v <= max; ++v)
+                table[v] = scaled(v);
+        }
+    }
+    uint8_t scaled(uint32_t v) const {
+        return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
     }
     uint8_t operator()(uint32_t pixel) const {
         if (!max)
@@ -46,7 +57,7 @@ struct Channel {
         const uint32_t v = (pixel & mask) >> shift;
         if (max == 255)
             return static_cast<uint8_t>(v);
-        return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
+        return table.empty() ? scaled(v) : table[v];
     }
 };
 
@@ -169,6 +180,67 @@ bool readHeader(ByteReader& r, const char* name, DibHeader& h, std::string& erro
         return false;
     }
     return true;
+}
+
+// The bitmap's extent and kind, from its header, checked against what the decoder takes.
+struct DibShape {
+    uint32_t width = 0;
+    uint32_t rows = 0;
+    bool topDown = false;
+    bool rle = false;
+    bool masked = false;
+};
+
+bool checkShape(const DibHeader& h, bool icon, const char* name, DibShape& s, std::string& error) {
+    s.topDown = h.height < 0;
+    int64_t height = s.topDown ? -h.height : h.height;
+    if (icon)
+        height /= 2;
+    if (h.width <= 0 || height <= 0) {
+        error =
+            fail(name, "bad bitmap size " + std::to_string(h.width) + "x" + std::to_string(height));
+        return false;
+    }
+    if (h.width > kMaxDimension || height > kMaxDimension ||
+        static_cast<uint64_t>(h.width) * static_cast<uint64_t>(height) > kMaxPixelCount) {
+        error = fail(name, "image too large: " + std::to_string(h.width) + "x" +
+                               std::to_string(height) + " exceeds the limit of " +
+                               std::to_string(kMaxDimension) + " pixels a side and " +
+                               std::to_string(kMaxPixelCount) + " pixels in all");
+        return false;
+    }
+    s.width = static_cast<uint32_t>(h.width);
+    s.rows = static_cast<uint32_t>(height);
+    s.rle = h.compression == kRle8 || h.compression == kRle4;
+    s.masked = h.compression == kBitFields || h.compression == kAlphaBitFields;
+    const bool depthOk =
+        (h.compression == kRgb &&
+         (h.bpp == 1 || h.bpp == 4 || h.bpp == 8 || h.bpp == 16 || h.bpp == 24 || h.bpp == 32)) ||
+        (h.compression == kRle8 && h.bpp == 8) || (h.compression == kRle4 && h.bpp == 4) ||
+        (s.masked && (h.bpp == 16 || h.bpp == 32));
+    if (!depthOk) {
+        error = fail(name, "unsupported bitmap: " + std::to_string(h.bpp) +
+                               " bits with compression " + std::to_string(h.compression));
+        return false;
+    }
+    if (s.rle && icon) {
+        error = fail(name, "compressed icon bitmaps are not supported");
+        return false;
+    }
+    return true;
+}
+
+// Palette entries stored after the header.
+uint32_t paletteEntries(const DibHeader& h) {
+    if (h.bpp > 8)
+        return 0;
+    const uint32_t full = 1u << h.bpp;
+    return h.colorsUsed == 0 ? full : std::min(h.colorsUsed, full);
+}
+
+// Bytes of one stored row of uncompressed pixels.
+uint64_t sourceStride(const DibHeader& h, uint32_t width) {
+    return (static_cast<uint64_t>(width) * static_cast<uint64_t>(h.bpp) + 31) / 32 * 4;
 }
 
 // Fills 24-bit rows (and alpha) from 16 or 32-bit pixels through the channel masks.
@@ -323,48 +395,19 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
     if (!readHeader(r, name, h, error))
         return false;
 
-    const bool topDown = h.height < 0;
-    int64_t height = topDown ? -h.height : h.height;
-    if (icon)
-        height /= 2;
-    if (h.width <= 0 || height <= 0) {
-        error =
-            fail(name, "bad bitmap size " + std::to_string(h.width) + "x" + std::to_string(height));
+    DibShape shape;
+    if (!checkShape(h, icon, name, shape, error))
         return false;
-    }
-    if (h.width > kMaxDimension || height > kMaxDimension ||
-        static_cast<uint64_t>(h.width) * static_cast<uint64_t>(height) > kMaxPixelCount) {
-        error = fail(name, "image too large: " + std::to_string(h.width) + "x" +
-                               std::to_string(height) + " exceeds the limit of " +
-                               std::to_string(kMaxDimension) + " pixels a side and " +
-                               std::to_string(kMaxPixelCount) + " pixels in all");
-        return false;
-    }
-    const auto width = static_cast<uint32_t>(h.width);
-    const auto rows = static_cast<uint32_t>(height);
-
-    const bool rle = h.compression == kRle8 || h.compression == kRle4;
-    const bool masked = h.compression == kBitFields || h.compression == kAlphaBitFields;
-    const bool depthOk =
-        (h.compression == kRgb &&
-         (h.bpp == 1 || h.bpp == 4 || h.bpp == 8 || h.bpp == 16 || h.bpp == 24 || h.bpp == 32)) ||
-        (h.compression == kRle8 && h.bpp == 8) || (h.compression == kRle4 && h.bpp == 4) ||
-        (masked && (h.bpp == 16 || h.bpp == 32));
-    if (!depthOk) {
-        error = fail(name, "unsupported bitmap: " + std::to_string(h.bpp) +
-                               " bits with compression " + std::to_string(h.compression));
-        return false;
-    }
-    if (rle && icon) {
-        error = fail(name, "compressed icon bitmaps are not supported");
-        return false;
-    }
+    const bool topDown = shape.topDown;
+    const bool rle = shape.rle;
+    const uint32_t width = shape.width;
+    const uint32_t rows = shape.rows;
 
     // Palette.
     std::vector<RgbQuad> palette;
     if (h.bpp <= 8) {
         const uint32_t full = 1u << h.bpp;
-        const uint32_t count = h.colorsUsed == 0 ? full : std::min(h.colorsUsed, full);
+        const uint32_t count = paletteEntries(h);
         const size_t entrySize = h.headerSize == 12 ? 3 : 4;
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* e = r.take(entrySize);
@@ -383,15 +426,16 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
     }
 
     // Uncompressed rows must all be there; checked before the image is allocated.
-    const uint64_t srcStride =
-        (static_cast<uint64_t>(width) * static_cast<uint64_t>(h.bpp) + 31) / 32 * 4;
+    const uint64_t srcStride = sourceStride(h, width);
     if (!rle && srcStride * rows > r.remaining()) {
         error = fail(name, "the pixel data is truncated");
         return false;
     }
 
     const int outBpp = h.bpp <= 8 ? h.bpp : 24;
-    if (!out.create(width, rows, outBpp)) {
+    // Rows copied as they are fill every byte of the image (the strides are the same).
+    const bool copied = !rle && (h.bpp <= 8 || h.bpp == 24);
+    if (!(copied ? out.createForOverwrite(width, rows, outBpp) : out.create(width, rows, outBpp))) {
         error = fail(name, out.lastError());
         return false;
     }
@@ -412,14 +456,17 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
             error = fail(name, "the pixel data is truncated");
             return false;
         }
-        if (h.bpp <= 8 || h.bpp == 24) {
+        if (copied && !topDown) {
+            std::memcpy(out.mutableBits(), src, out.stride() * rows);
+        } else if (copied) {
+            uint8_t* bits = out.mutableBits();
             for (uint32_t y = 0; y < rows; ++y)
-                std::memcpy(out.mutableRow(y), src + srcStride * (topDown ? rows - 1 - y : y),
-                            std::min<size_t>(srcStride, out.stride()));
+                std::memcpy(bits + out.stride() * y, src + srcStride * (rows - 1 - y),
+                            out.stride());
         } else {
             std::vector<uint8_t> alpha(static_cast<size_t>(width) * rows);
             DibHeader eff = h;
-            if (!h.hasMasks && masked)
+            if (!h.hasMasks && shape.masked)
                 eff.compression = kRgb;
             decodeMasked(src, srcStride, eff, topDown, out, alpha.data(), hasAlpha);
             if (hasAlpha) {
@@ -469,8 +516,52 @@ bool decodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool icon, 
     return true;
 }
 
+namespace {
+
+// Whether the pixels may carry alpha: 32-bit pixels with an alpha byte or mask, 16-bit
+// ones with an alpha mask; the pixels alone then tell whether any does.
+bool alphaPossible(const DibHeader& h, bool masked) {
+    const bool ownMasks = masked && h.hasMasks;
+    if (h.bpp == 32)
+        return !ownMasks || h.masks[3] != 0;
+    return h.bpp == 16 && ownMasks && h.masks[3] != 0;
+}
+
+// The headers tell everything once the palette and the uncompressed rows are known to
+// be in the file.
+Probed bmpProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    if (page != 0 || size < kFileHeaderSize + 12 || data[0] != 'B' || data[1] != 'M')
+        return Probed::Unknown;
+    ByteReader fr(data, size);
+    fr.skip(10);
+    const uint32_t offBits = fr.u32le();
+    ByteReader r(data + kFileHeaderSize, size - kFileHeaderSize);
+    DibHeader h;
+    std::string error;
+    if (!readHeader(r, "BMP", h, error))
+        return size < fileSize ? Probed::NeedWholeFile : Probed::Unknown;
+    DibShape shape;
+    if (offBits < kFileHeaderSize + 12 || offBits >= fileSize ||
+        !checkShape(h, false, "BMP", shape, error) || alphaPossible(h, shape.masked))
+        return Probed::Unknown;
+    const uint64_t dibSize = fileSize - kFileHeaderSize;
+    const uint64_t paletteEnd =
+        r.pos() + uint64_t{paletteEntries(h)} * (h.headerSize == 12 ? 3 : 4);
+    const uint64_t pixelStart = offBits - kFileHeaderSize;
+    if (paletteEnd > dibSize ||
+        (!shape.rle && sourceStride(h, shape.width) * shape.rows > dibSize - pixelStart))
+        return Probed::Unknown;
+    out.width = shape.width;
+    out.height = shape.rows;
+    out.bpp = h.bpp <= 8 ? h.bpp : 24;
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
+}  // namespace
+
 Codec bmpCodec() {
-    return {IMAGE_TYPE_BMP, "BMP", sniffBmp, decodeBmp, encodeBmp, false};
+    return {IMAGE_TYPE_BMP, "BMP", sniffBmp, decodeBmp, encodeBmp, false, bmpProbe};
 }
 
 }  // namespace kit::codecs

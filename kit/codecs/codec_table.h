@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/image.h"
+#include "kit/page_info.h"
 
 namespace kit::codecs {
 
@@ -23,14 +24,34 @@ using DecodeFn = bool (*)(const uint8_t* data, size_t size, int page, Image& out
 using EncodeFn = bool (*)(const std::vector<const Image*>& pages, const std::string& extension,
                           std::vector<uint8_t>& out, std::string& error);
 
+// What a probe found.
+enum class Probed {
+    Done,           // every field of out is what decoding the page gives
+    NeedWholeFile,  // the bytes given end before what the probe needs
+    Unknown,        // only decoding tells (or the header is damaged: the decoder says how)
+};
+// Reads what the header tells of page `page` into out (its width, height, bpp, alpha,
+// transIndex and numFrames; the caller sets type and frame). data holds the file's first
+// size bytes, fileSize is the whole file's length.
+using ProbeFn = Probed (*)(const uint8_t* data, size_t size, size_t fileSize, int page,
+                           PageInfo& out);
+
 struct Codec {
     int type;
     const char* name;
-    SniffFn sniff;    // nullptr: never recognised by content
-    DecodeFn decode;  // nullptr: cannot read
-    EncodeFn encode;  // nullptr: cannot write
-    bool multiPage;   // encode takes more than one page
+    SniffFn sniff;            // nullptr: never recognised by content
+    DecodeFn decode;          // nullptr: cannot read
+    EncodeFn encode;          // nullptr: cannot write
+    bool multiPage;           // encode takes more than one page
+    ProbeFn probe = nullptr;  // nullptr: probing decodes the page
 };
+
+// Width and height within the limits Image::create() sets (a probe leaves larger ones to
+// the decoder, whose error names the limit).
+inline bool withinLimits(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxDimension && height <= kMaxDimension &&
+           width * height <= kMaxPixelCount;
+}
 
 const std::vector<Codec>& allCodecs();
 const Codec* findCodec(int type);

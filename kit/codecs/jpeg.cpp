@@ -261,6 +261,35 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     return true;
 }
 
+// The frame header tells everything listed: size and whether the file is grey.
+Probed probeJpeg(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    if (page != 0 || !sniffJpeg(data, size))
+        return Probed::Unknown;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onError;
+    err.mgr.emit_message = onMessage;
+    err.message[0] = err.warning[0] = '\0';
+    err.noRow = false;
+    jpeg_create_decompress(&cinfo);
+    JpegHeader h;
+    const bool read = readHeader(cinfo, err, data, size, h);
+    const int components = cinfo.num_components;
+    jpeg_destroy_decompress(&cinfo);
+    // A header cut short by the end of the bytes read ends in an error or a warning.
+    if ((!read || err.warning[0] != '\0') && size < fileSize)
+        return Probed::NeedWholeFile;
+    if (!read || (components != 1 && components != 3 && components != 4) ||
+        !withinLimits(h.width, h.height))
+        return Probed::Unknown;
+    out.width = h.width;
+    out.height = h.height;
+    out.bpp = h.bpp;
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
 // The encoder's output: one growing malloc'd buffer that is valid (or null) whatever
 // happens, so it can always be freed once after the library is done.
 struct MemoryDestination {
@@ -390,7 +419,7 @@ bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
 }  // namespace
 
 Codec jpegCodec() {
-    return {IMAGE_TYPE_JPG, "JPEG", sniffJpeg, decodeJpeg, encodeJpeg, false};
+    return {IMAGE_TYPE_JPG, "JPEG", sniffJpeg, decodeJpeg, encodeJpeg, false, probeJpeg};
 }
 
 }  // namespace kit::codecs

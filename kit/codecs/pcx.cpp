@@ -316,8 +316,39 @@ bool pcxEncode(const std::vector<const Image*>& pages, const std::string&,
 
 }  // namespace
 
+namespace {
+
+// The header tells everything listed. Whether the pixel data is long enough depends on
+// a palette at the end of the file, which the first bytes may not reach.
+Probed pcxProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    if (page != 0 || size < kHeaderSize)
+        return Probed::Unknown;
+    ByteReader header(data, size);
+    const Header h = readHeader(header);
+    if (!headerProblem(h).empty() || !withinLimits(h.width(), h.height()))
+        return Probed::Unknown;
+    const int depth = depthFor(h);
+    const uint64_t total = h.lineBytes() * h.height();
+    const auto holds = [&](uint64_t available) {
+        return h.encoding == 0 ? available >= total : available * 63 / 2 >= total;
+    };
+    if (!holds(fileSize - kHeaderSize))
+        return Probed::Unknown;
+    const bool maybePalette = depth == 8 && fileSize >= kHeaderSize + kTrailingPaletteSize;
+    if (maybePalette && !holds(fileSize - kHeaderSize - kTrailingPaletteSize))
+        return size < fileSize ? Probed::NeedWholeFile : Probed::Unknown;
+    out.width = h.width();
+    out.height = h.height();
+    out.bpp = depth;
+    out.alpha = depth == 24 && h.planes == 4;
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
+}  // namespace
+
 Codec pcxCodec() {
-    return {IMAGE_TYPE_PCX, kName, pcxSniff, pcxDecode, pcxEncode, false};
+    return {IMAGE_TYPE_PCX, kName, pcxSniff, pcxDecode, pcxEncode, false, pcxProbe};
 }
 
 }  // namespace kit::codecs

@@ -114,6 +114,7 @@ bool pgxDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
 
     const uint32_t maxValue = (1u << h.depth) - 1;
     const int32_t offset = h.isSigned ? int32_t{1} << (h.depth - 1) : 0;
+    const ScaleTable scale(maxValue, h.depth > 8);
     for (uint32_t y = 0; y < h.height; ++y) {
         uint8_t* row = rowFromTop(out, y);
         for (uint32_t x = 0; x < h.width; ++x) {
@@ -127,7 +128,7 @@ bool pgxDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
             }
             v += offset;  // signed samples are centred on zero
             v = std::clamp<int32_t>(v, 0, static_cast<int32_t>(maxValue));
-            row[x] = scaleTo8(static_cast<uint32_t>(v), maxValue);
+            row[x] = scale(static_cast<uint32_t>(v));
         }
     }
     out.setNumFrames(1);
@@ -136,8 +137,25 @@ bool pgxDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
 
 }  // namespace
 
+namespace {
+
+Probed pgxProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    ByteReader r(data, size);
+    Header h;
+    if (page != 0 || !readHeader(r, h).empty() || !withinLimits(h.width, h.height) ||
+        fileSize - r.pos() < uint64_t{h.width} * h.height * h.sampleBytes())
+        return Probed::Unknown;
+    out.width = h.width;
+    out.height = h.height;
+    out.bpp = 8;
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
+}  // namespace
+
 Codec pgxCodec() {
-    return {IMAGE_TYPE_PGX, kName, pgxSniff, pgxDecode, nullptr, false};
+    return {IMAGE_TYPE_PGX, kName, pgxSniff, pgxDecode, nullptr, false, pgxProbe};
 }
 
 }  // namespace kit::codecs

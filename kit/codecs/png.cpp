@@ -21,6 +21,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "kit/codecs/codec_table.h"
@@ -254,6 +255,26 @@ bool readPixels(png_structp png, png_infop info, const PngHeader& h, png_bytepp 
     return true;
 }
 
+// How a palette file's tRNS is kept: true when as palette alpha (some entry partly
+// transparent, or more than one clear); else clearIndex is the one clear entry, or -1.
+bool paletteAlpha(const PngHeader& h, int& clearIndex) {
+    int clear = 0, partial = 0;
+    clearIndex = -1;
+    for (int i = 0; i < h.transCount; ++i) {
+        if (h.transAlpha[i] == 0) {
+            ++clear;
+            clearIndex = i;
+        } else if (h.transAlpha[i] != 255) {
+            ++partial;
+        }
+    }
+    if (partial > 0 || clear > 1) {
+        clearIndex = -1;
+        return true;
+    }
+    return false;
+}
+
 bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::string& error) {
     PngHeader h;
     if (!readHeader(png, info, h)) {
@@ -270,16 +291,8 @@ bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::str
     }
     if (h.paletted) {
         std::vector<RgbQuad> palette(h.palette, h.palette + h.paletteSize);
-        int clear = 0, partial = 0, clearIndex = -1;
-        for (int i = 0; i < h.transCount; ++i) {
-            if (h.transAlpha[i] == 0) {
-                ++clear;
-                clearIndex = i;
-            } else if (h.transAlpha[i] != 255) {
-                ++partial;
-            }
-        }
-        if (partial > 0 || clear > 1) {
+        int clearIndex = -1;
+        if (paletteAlpha(h, clearIndex)) {
             palette.resize(256);
             for (int i = 0; i < 256; ++i)
                 palette[static_cast<size_t>(i)].reserved = i < h.transCount ? h.transAlpha[i] : 255;
@@ -287,7 +300,7 @@ bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::str
             out.setPaletteHasAlpha(true);
         } else {
             out.setPalette(palette);
-            if (clear == 1)
+            if (clearIndex >= 0)
                 out.setTransIndex(clearIndex);
         }
     } else if (h.transIndex >= 0) {
@@ -411,6 +424,53 @@ bool sniffPng(const uint8_t* data, size_t size) {
     return isPng(data, size);
 }
 
+// A reader of io's bytes with the decoder's limits; nullptr when memory runs out.
+png_structp openReader(PngIo& io, png_infop& info) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, onError, onWarning);
+    info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    png_set_read_fn(png, &io, readBytes);
+    png_set_user_limits(png, kMaxDimension, kMaxDimension);
+    png_set_chunk_malloc_max(png, 16u << 20);  // ancillary chunks (profiles, texts) stay small
+    // Texts, profiles and suggested palettes are never used: skip them unread, so a
+    // chunk length that lies cannot make the reader allocate for it.
+    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 6);
+    return png;
+}
+
+// The chunks before the first IDAT tell everything listed.
+Probed probePng(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    if (page != 0 || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return Probed::Unknown;
+    PngIo io;
+    io.data = data;
+    io.size = size;
+    png_infop info = nullptr;
+    png_structp png = openReader(io, info);
+    if (!png)
+        return Probed::Unknown;
+    auto h = std::make_unique<PngHeader>();
+    const bool ok = readHeader(png, info, *h);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok)
+        return size < fileSize ? Probed::NeedWholeFile : Probed::Unknown;
+    if (!withinLimits(h->width, h->height))
+        return Probed::Unknown;
+    out.width = h->width;
+    out.height = h->height;
+    out.bpp = h->bpp;
+    int clearIndex = -1;
+    out.alpha = h->layout == Layout::GreyAlpha || h->layout == Layout::Bgra ||
+                (h->paletted && paletteAlpha(*h, clearIndex));
+    out.transIndex = h->paletted ? clearIndex : h->transIndex;
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
 bool decodePngPage(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
     if (page != 0) {
         error = "PNG: page " + std::to_string(page) + " does not exist (the file has 1 page)";
@@ -439,20 +499,12 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
     PngIo io;
     io.data = data;
     io.size = size;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, onError, onWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+    png_infop info = nullptr;
+    png_structp png = openReader(io, info);
+    if (!png) {
         error = "PNG: out of memory";
         return false;
     }
-    png_set_read_fn(png, &io, readBytes);
-    png_set_user_limits(png, kMaxDimension, kMaxDimension);
-    png_set_chunk_malloc_max(png, 16u << 20);  // ancillary chunks (profiles, texts) stay small
-    // Texts, profiles and suggested palettes are never used: skip them unread, so a
-    // chunk length that lies cannot make the reader allocate for it.
-    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 6);
     bool ok = false;
     try {
         ok = decodeWith(png, info, io, out, error);
@@ -546,7 +598,7 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error
 }
 
 Codec pngCodec() {
-    return {IMAGE_TYPE_PNG, "PNG", sniffPng, decodePngPage, encodePngFile, false};
+    return {IMAGE_TYPE_PNG, "PNG", sniffPng, decodePngPage, encodePngFile, false, probePng};
 }
 
 }  // namespace kit::codecs

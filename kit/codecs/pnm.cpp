@@ -3,6 +3,7 @@
 // binary P4, P5 or P6, chosen by the target's extension and the image.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codecs.h"
@@ -152,9 +153,122 @@ bool pnmSniff(const uint8_t* data, size_t size) {
            (isSpace(data[2]) || data[2] == '#');
 }
 
-// Reads one text sample of 0..maxval (P1: a single digit).
-bool readSample(Text& text, const Header& h, uint32_t& value) {
-    return h.kind == 1 ? text.bit(value) : text.number(value);
+// Bytes of pixel data the header promises at least: every sample takes one byte or
+// more (P4: one bit), which bounds the allocation before it is made.
+uint64_t minimumPixelBytes(const Header& h) {
+    const uint64_t samples = uint64_t{h.width} * h.height * h.channels;
+    return h.kind == 4 ? (uint64_t{h.width} + 7) / 8 * h.height
+           : h.ascii() ? samples
+                       : samples * h.sampleBytes();
+}
+
+// Stores one row of samples: sample(i) gives sample i of the row already scaled to
+// 8 bits. The image's rows are blue, green, red; the file's red, green, blue.
+template <typename Sample>
+void storeRow(const Header& h, Sample sample, uint8_t* row, uint8_t* alpha) {
+    const uint32_t w = h.width;
+    switch (h.channels) {
+        case 1:
+            for (uint32_t x = 0; x < w; ++x)
+                row[x] = sample(x);
+            break;
+        case 2:
+            for (uint32_t x = 0; x < w; ++x) {
+                row[x] = sample(2 * size_t{x});
+                alpha[x] = sample(2 * size_t{x} + 1);
+            }
+            break;
+        default:
+            for (uint32_t x = 0; x < w; ++x) {
+                const size_t i = size_t{x} * h.channels;
+                row[3 * size_t{x}] = sample(i + 2);
+                row[3 * size_t{x} + 1] = sample(i + 1);
+                row[3 * size_t{x} + 2] = sample(i);
+                if (h.channels == 4)
+                    alpha[x] = sample(i + 3);
+            }
+            break;
+    }
+}
+
+// Red, green, blue pixels to blue, green, red: the rows of a P6 file at maxval 255.
+void swapRedBlue(const uint8_t* __restrict src, uint8_t* __restrict dst, uint32_t width) {
+    for (size_t i = 0; i < size_t{width} * 3; i += 3) {
+        dst[i] = src[i + 2];
+        dst[i + 1] = src[i + 1];
+        dst[i + 2] = src[i];
+    }
+}
+
+// P4: 1 is black in the file, white is our index 1.
+bool readBitmapRows(ByteReader& r, const Header& h, Image& out, std::string& error) {
+    const size_t rowBytes = (size_t{h.width} + 7) / 8;
+    for (uint32_t y = 0; y < h.height; ++y) {
+        uint8_t* row = rowFromTop(out, y);
+        const uint8_t* src = r.take(rowBytes);
+        if (!src)
+            return fail(error, kName, "truncated pixel data");
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = static_cast<uint8_t>(~src[i]);
+    }
+    return true;
+}
+
+// P5, P6 and P7: rows taken whole, samples scaled by table (copied as they are at maxval 255).
+bool readBinaryRows(ByteReader& r, const Header& h, Image& out, std::string& error) {
+    const bool wide = h.sampleBytes() == 2;
+    const bool verbatim = !wide && h.maxval == 255;
+    const ScaleTable scale(h.maxval, wide);
+    const uint8_t* table = scale.data();
+    const size_t rowBytes = size_t{h.width} * h.channels * h.sampleBytes();
+    const size_t used = size_t{h.width} * (h.channels >= 3 ? 3 : 1);
+    for (uint32_t y = 0; y < h.height; ++y) {
+        uint8_t* row = rowFromTop(out, y);
+        std::fill(row + used, row + out.stride(), uint8_t{0});
+        uint8_t* alpha = out.alphaIsValid() ? alphaRowFromTop(out, y) : nullptr;
+        const uint8_t* src = r.take(rowBytes);
+        if (!src)
+            return fail(error, kName, "truncated pixel data");
+        const auto plain = [src](size_t i) { return src[i]; };
+        const auto scaled = [src, table](size_t i) { return table[src[i]]; };
+        const auto wideScaled = [src, table](size_t i) {
+            return table[(src[2 * i] << 8) | src[2 * i + 1]];
+        };
+        if (verbatim && h.channels == 1)
+            std::copy(src, src + h.width, row);
+        else if (verbatim && h.channels == 3)
+            swapRedBlue(src, row, h.width);
+        else if (verbatim)
+            storeRow(h, plain, row, alpha);
+        else if (!wide)
+            storeRow(h, scaled, row, alpha);
+        else
+            storeRow(h, wideScaled, row, alpha);
+    }
+    return true;
+}
+
+// P1, P2 and P3: samples parsed one by one.
+bool readTextRows(ByteReader& r, const Header& h, Image& out, std::string& error) {
+    const ScaleTable scale(h.maxval, h.maxval > 255);
+    Text text(r);
+    std::vector<uint32_t> samples(size_t{h.width} * h.channels);
+    for (uint32_t y = 0; y < h.height; ++y) {
+        for (uint32_t& s : samples)
+            if (!(h.kind == 1 ? text.bit(s) : text.number(s)))
+                return fail(error, kName,
+                            "truncated or bad pixel data at row " + std::to_string(y));
+        uint8_t* row = rowFromTop(out, y);
+        if (h.kind == 1) {
+            for (uint32_t x = 0; x < h.width; ++x)
+                if (samples[x] == 0)
+                    row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        } else {
+            storeRow(
+                h, [&](size_t i) { return scale(samples[i]); }, row, nullptr);
+        }
+    }
+    return true;
 }
 
 bool pnmDecode(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
@@ -164,72 +278,48 @@ bool pnmDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
     Header h;
     if (const std::string problem = readHeader(r, h); !problem.empty())
         return fail(error, kName, problem);
-
-    // Every sample takes at least one byte (P4: one bit), which bounds the allocation.
-    const uint64_t samples = uint64_t{h.width} * h.height * h.channels;
-    const uint64_t needed = h.kind == 4 ? (uint64_t{h.width} + 7) / 8 * h.height
-                            : h.ascii() ? samples
-                                        : samples * h.sampleBytes();
-    if (r.remaining() < needed)
+    if (r.remaining() < minimumPixelBytes(h))
         return fail(error, kName,
                     "truncated pixel data (" + std::to_string(r.remaining()) + " bytes for a " +
                         std::to_string(h.width) + "x" + std::to_string(h.height) + " image)");
 
     const bool bitmap = h.kind == 1 || h.kind == 4;
-    const bool colour = h.channels >= 3;
-    if (!createImage(out, h.width, h.height, bitmap ? 1 : (colour ? 24 : 8), kName, error))
+    const int bpp = bitmap ? 1 : (h.channels >= 3 ? 24 : 8);
+    // Binary grey and colour rows are written whole, padding included.
+    const bool binary = !bitmap && !h.ascii();
+    if (binary && !createImageForOverwrite(out, h.width, h.height, bpp, kName, error))
+        return false;
+    if (!binary && !createImage(out, h.width, h.height, bpp, kName, error))
         return false;
     if (bitmap)
         out.setPalette({RgbQuad{0, 0, 0, 0}, RgbQuad{255, 255, 255, 0}});
-    const bool withAlpha = h.channels == 2 || h.channels == 4;
-    if (withAlpha && !out.alphaCreate())
+    if ((h.channels == 2 || h.channels == 4) && !out.alphaCreate())
         return fail(error, kName, out.lastError());
 
-    Text text(r);
-    for (uint32_t y = 0; y < h.height; ++y) {
-        uint8_t* row = rowFromTop(out, y);
-        if (h.kind == 4) {  // 1 is black in the file, white is our index 1
-            const size_t rowBytes = (size_t{h.width} + 7) / 8;
-            const uint8_t* src = r.take(rowBytes);
-            if (!src)
-                return fail(error, kName, "truncated pixel data");
-            for (size_t i = 0; i < rowBytes; ++i)
-                row[i] = static_cast<uint8_t>(~src[i]);
-            continue;
-        }
-        uint8_t* alpha = withAlpha ? alphaRowFromTop(out, y) : nullptr;
-        // Binary rows are taken whole; text samples are parsed one by one.
-        const size_t rowSamples = size_t{h.width} * h.channels;
-        const uint8_t* binary = h.ascii() ? nullptr : r.take(rowSamples * h.sampleBytes());
-        if (!h.ascii() && !binary)
-            return fail(error, kName, "truncated pixel data");
-        for (uint32_t x = 0; x < h.width; ++x) {
-            uint32_t s[4] = {0, 0, 0, 0};
-            for (uint32_t c = 0; c < h.channels; ++c) {
-                const size_t i = size_t{x} * h.channels + c;
-                if (binary)
-                    s[c] =
-                        h.sampleBytes() == 1 ? binary[i] : (binary[2 * i] << 8) | binary[2 * i + 1];
-                else if (!readSample(text, h, s[c]))
-                    return fail(error, kName,
-                                "truncated or bad pixel data at row " + std::to_string(y));
-            }
-            if (bitmap) {
-                if (s[0] == 0)
-                    row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            } else if (colour) {
-                row[3 * x] = scaleTo8(s[2], h.maxval);
-                row[3 * x + 1] = scaleTo8(s[1], h.maxval);
-                row[3 * x + 2] = scaleTo8(s[0], h.maxval);
-            } else {
-                row[x] = scaleTo8(s[0], h.maxval);
-            }
-            if (alpha)
-                alpha[x] = scaleTo8(s[h.channels - 1], h.maxval);
-        }
-    }
+    const bool ok = h.kind == 4 ? readBitmapRows(r, h, out, error)
+                    : binary    ? readBinaryRows(r, h, out, error)
+                                : readTextRows(r, h, out, error);
+    if (!ok)
+        return false;
     out.setNumFrames(1);
     return true;
+}
+
+// The header alone tells everything listed, once the pixel data is known to be long enough.
+Probed pnmProbe(const uint8_t* data, size_t size, size_t fileSize, int, PageInfo& out) {
+    ByteReader r(data, size);
+    Header h;
+    const bool parsed = readHeader(r, h).empty();
+    if (r.remaining() == 0 && size < fileSize)
+        return Probed::NeedWholeFile;  // the header may go on past the bytes read
+    if (!parsed || fileSize - r.pos() < minimumPixelBytes(h) || !withinLimits(h.width, h.height))
+        return Probed::Unknown;
+    out.width = h.width;
+    out.height = h.height;
+    out.bpp = h.kind == 1 || h.kind == 4 ? 1 : (h.channels >= 3 ? 24 : 8);
+    out.alpha = h.channels == 2 || h.channels == 4;
+    out.numFrames = 1;
+    return Probed::Done;
 }
 
 // Which form to write: 4 (bitmap), 5 (grey) or 6 (colour).
@@ -292,7 +382,7 @@ bool pnmEncode(const std::vector<const Image*>& pages, const std::string& extens
 }  // namespace
 
 Codec pnmCodec() {
-    return {IMAGE_TYPE_PNM, kName, pnmSniff, pnmDecode, pnmEncode, false};
+    return {IMAGE_TYPE_PNM, kName, pnmSniff, pnmDecode, pnmEncode, false, pnmProbe};
 }
 
 }  // namespace kit::codecs

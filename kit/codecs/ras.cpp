@@ -166,8 +166,32 @@ bool rasDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
 
 }  // namespace
 
+namespace {
+
+// The header tells everything listed but whether 32-bit pixels carry alpha.
+Probed rasProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    if (page != 0 || size < kHeaderSize)
+        return Probed::Unknown;
+    ByteReader r(data, size);
+    const Header h = readHeader(r);
+    if (!headerProblem(h).empty() || h.depth == 32 || !withinLimits(h.width, h.height) ||
+        fileSize - kHeaderSize < h.mapLength)
+        return Probed::Unknown;
+    const uint64_t available = fileSize - kHeaderSize - h.mapLength;
+    const uint64_t total = h.lineBytes() * h.height;
+    if (h.type == kTypeByteEncoded ? available * 256 / 3 < total : available < total)
+        return Probed::Unknown;
+    out.width = h.width;
+    out.height = h.height;
+    out.bpp = static_cast<int>(h.depth);
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
+}  // namespace
+
 Codec rasCodec() {
-    return {IMAGE_TYPE_RAS, kName, rasSniff, rasDecode, nullptr, false};
+    return {IMAGE_TYPE_RAS, kName, rasSniff, rasDecode, nullptr, false, rasProbe};
 }
 
 }  // namespace kit::codecs

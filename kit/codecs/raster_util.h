@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/codecs/byte_io.h"
 #include "kit/image.h"
@@ -20,6 +21,10 @@ bool checkSinglePage(int page, const char* format, std::string& error);
 bool createImage(Image& out, uint64_t width, uint64_t height, int bpp, const char* format,
                  std::string& error);
 
+// The same with Image::createForOverwrite(): for decoders that write every byte.
+bool createImageForOverwrite(Image& out, uint64_t width, uint64_t height, int bpp,
+                             const char* format, std::string& error);
+
 // Sets error to "<format>: <text>" and returns false, for one-line failure returns.
 bool fail(std::string& error, const char* format, const std::string& text);
 
@@ -31,6 +36,26 @@ inline uint8_t scaleTo8(uint32_t value, uint32_t maxval) {
         return static_cast<uint8_t>(value);
     return static_cast<uint8_t>((static_cast<uint64_t>(value) * 255 + maxval / 2) / maxval);
 }
+
+// scaleTo8 for one maxval, by table: one division per possible sample value instead of
+// one per sample. Samples above the table (text samples can be larger) give 255.
+class ScaleTable {
+public:
+    // A table for samples of up to 8 bits (256 entries) or 16 bits (65536).
+    ScaleTable(uint32_t maxval, bool sixteenBit) : table_(sixteenBit ? 65536 : 256, uint8_t{255}) {
+        const size_t end = std::min<size_t>(maxval, table_.size());
+        for (size_t v = 0; v < end; ++v)
+            table_[v] = scaleTo8(static_cast<uint32_t>(v), maxval);
+    }
+    uint8_t operator()(uint32_t value) const {
+        return value < table_.size() ? table_[value] : uint8_t{255};
+    }
+    // The entries, for samples known to be below the table's size.
+    const uint8_t* data() const { return table_.data(); }
+
+private:
+    std::vector<uint8_t> table_;
+};
 
 // Luminance 0..255 with the ITU-R BT.601 weights (299, 587, 114 per mille), rounded.
 inline uint8_t luminance(uint8_t red, uint8_t green, uint8_t blue) {

@@ -314,10 +314,44 @@ bool tgaEncode(const std::vector<const Image*>& pages, const std::string&,
     return true;
 }
 
+// The header and colour map tell everything listed, unless the alpha bytes of a file
+// that declares no alpha bits may be padding (only the pixels tell).
+Probed tgaProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    if (page != 0 || size < kHeaderSize)
+        return Probed::Unknown;
+    ByteReader r(data, size);
+    const Header h = readHeader(r);
+    if (!headerProblem(h).empty() || !withinLimits(h.width, h.height) ||
+        fileSize < h.dataOffset() || fileSize - h.dataOffset() < minimumDataBytes(h))
+        return Probed::Unknown;
+    if (size < h.dataOffset())
+        return Probed::NeedWholeFile;
+    const int kind = h.kind();
+    const bool greyAlpha = kind == 3 && h.pixelBits == 16;
+    const bool withAlpha =
+        greyAlpha || (kind == 2 && (h.pixelBits == 32 || (h.pixelBits == 16 && h.alphaBits() > 0)));
+    if (withAlpha && (h.pixelBits == 32 || greyAlpha) && h.alphaBits() == 0)
+        return Probed::Unknown;
+    bool mapAlpha = false;
+    if (kind == 1) {
+        Image palette;
+        palette.create(1, 1, 8);
+        r.seek(kHeaderSize + h.idLength);
+        readColourMap(r, h, palette);
+        mapAlpha = palette.paletteHasAlpha();
+    }
+    out.width = h.width;
+    out.height = h.height;
+    out.bpp = kind == 2 ? 24 : 8;
+    out.alpha = withAlpha || mapAlpha;
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
 }  // namespace
 
 Codec tgaCodec() {
-    return {IMAGE_TYPE_TGA, kName, tgaSniff, tgaDecode, tgaEncode, false};
+    return {IMAGE_TYPE_TGA, kName, tgaSniff, tgaDecode, tgaEncode, false, tgaProbe};
 }
 
 }  // namespace kit::codecs

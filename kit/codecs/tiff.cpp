@@ -614,10 +614,37 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
     return true;
 }
 
+// The directory count and the page's directory tell everything listed, for the layouts
+// read sample by sample; the directories may lie anywhere, so the whole file is needed.
+Probed probeTiff(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    if (size < fileSize)
+        return Probed::NeedWholeFile;
+    TiffHandle h;
+    if (!h.openForReading(data, size))
+        return Probed::Unknown;
+    TIFF* tif = h.tif();
+    const tdir_t pages = TIFFNumberOfDirectories(tif);
+    if (static_cast<tdir_t>(page) >= pages || !TIFFSetDirectory(tif, static_cast<tdir_t>(page)))
+        return Probed::Unknown;
+    Layout lay;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &lay.width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &lay.height) ||
+        !withinLimits(lay.width, lay.height) || !directLayout(tif, lay))
+        return Probed::Unknown;
+    const bool transpose =
+        lay.orientation >= ORIENTATION_LEFTTOP && lay.orientation <= ORIENTATION_LEFTBOT;
+    out.width = transpose ? lay.height : lay.width;
+    out.height = transpose ? lay.width : lay.height;
+    out.bpp = lay.outBpp;
+    out.alpha = lay.alphaSample >= 0;
+    out.numFrames = static_cast<int>(pages);
+    return Probed::Done;
+}
+
 }  // namespace
 
 Codec tiffCodec() {
-    return {IMAGE_TYPE_TIF, "TIFF", sniffTiff, decodeTiff, encodeTiff, true};
+    return {IMAGE_TYPE_TIF, "TIFF", sniffTiff, decodeTiff, encodeTiff, true, probeTiff};
 }
 
 }  // namespace kit::codecs

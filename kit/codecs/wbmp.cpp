@@ -136,8 +136,26 @@ bool wbmpEncode(const std::vector<const Image*>& pages, const std::string&,
 
 }  // namespace
 
+namespace {
+
+Probed wbmpProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
+    ByteReader r(data, size);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (page != 0 || !readHeader(r, width, height).empty() || !withinLimits(width, height) ||
+        fileSize - r.pos() < dataBytes(width, height))
+        return Probed::Unknown;
+    out.width = width;
+    out.height = height;
+    out.bpp = 1;
+    out.numFrames = 1;
+    return Probed::Done;
+}
+
+}  // namespace
+
 Codec wbmpCodec() {
-    return {IMAGE_TYPE_WBMP, kName, wbmpSniff, wbmpDecode, wbmpEncode, false};
+    return {IMAGE_TYPE_WBMP, kName, wbmpSniff, wbmpDecode, wbmpEncode, false, wbmpProbe};
 }
 
 }  // namespace kit::codecs

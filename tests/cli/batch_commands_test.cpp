@@ -159,6 +159,48 @@ TEST_F(BatchCommands, FailuresWriteNothing) {
     EXPECT_EQ(fs::file_size(File("logo.ico")), before);
 }
 
+TEST_F(BatchCommands, InfoListsEveryPageAsDecodingShowsIt) {
+    // Read from the headers where they tell, the lines are those of the decoded pages.
+    SaveThreePageIcon("logo.ico");
+    kit::Image palette = MakeItem(4, 9, 5);
+    palette.setTransIndex(3);
+    Save(palette, "clear.png", IMAGE_TYPE_PNG);
+    Save(MakeItem(24, 7, 3, "", 0, true), "rgba.png", IMAGE_TYPE_PNG);
+    Save(MakeItem(8, 640, 480), "grey.pgm", IMAGE_TYPE_PNM);
+    Save(MakeItem(8, 30, 20), "photo.jpg", IMAGE_TYPE_JPG);
+    Save(MakeItem(1, 33, 9), "mono.bmp", IMAGE_TYPE_BMP);
+    std::vector<kit::Image> pages = {MakeItem(24, 20, 10), MakeItem(8, 10, 20, "", 0, true)};
+    std::vector<const kit::Image*> pointers = {&pages[0], &pages[1]};
+    std::string error;
+    ASSERT_TRUE(kit::saveMultiPage(pointers, File("pages.tif"), IMAGE_TYPE_TIF, error)) << error;
+
+    const std::vector<std::string> files = {"logo.ico",  "clear.png", "rgba.png", "grey.pgm",
+                                            "photo.jpg", "mono.bmp",  "pages.tif"};
+    std::string expected;
+    std::string arguments = "info";
+    for (const std::string& file : files) {
+        arguments += " " + file;
+        for (const kit::Image& page : Pages(file))
+            expected += file + "\tpage " + std::to_string(page.frame()) + '\t' +
+                        kit::formatName(page.type()) + '\t' + std::to_string(page.width()) + 'x' +
+                        std::to_string(page.height()) + '\t' + std::to_string(page.bpp()) +
+                        "-bit\tpalette " + std::to_string(page.numColors()) + "\talpha " +
+                        (page.alphaIsValid() || page.paletteHasAlpha() ? "yes" : "no") +
+                        "\ttransparent " + std::to_string(page.transIndex()) + '\n';
+    }
+    std::string output;
+    ASSERT_EQ(Run(arguments, &output), 0) << Errors();
+    EXPECT_EQ(output, expected);
+    EXPECT_NE(
+        expected.find("clear.png\tpage 0\tPNG\t9x5\t4-bit\tpalette 16\talpha no\ttransparent 3"),
+        std::string::npos);
+    EXPECT_NE(expected.find("pages.tif\tpage 1\tTIFF\t10x20"), std::string::npos);
+
+    std::ofstream(File("cut.pgm")) << "P5\n4 4\n255\nabc";
+    EXPECT_EQ(Run("info grey.pgm cut.pgm", &output), 1);
+    EXPECT_NE(Errors().find("cut.pgm: PNM: truncated pixel data"), std::string::npos) << Errors();
+}
+
 TEST_F(BatchCommands, ExportNamesFilesAfterTheirSourceAndReplacesNothing) {
     SaveThreePageIcon("logo.ico");
     Save(MakeItem(24, 30, 20), "wide.png", IMAGE_TYPE_PNG);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using kit::Image;
 using kit::RgbQuad;
 
@@ -14,8 +16,8 @@ TEST(ImageCreate, DepthGivesPaletteSizeAndPaddedRows) {
         int colors;
         size_t stride;
     };
-    for (const Case& c : {Case{1, 9, 2, 4}, Case{4, 9, 16, 8}, Case{8, 5, 256, 8}, Case{24, 5, 0, 16},
-                          Case{24, 4, 0, 12}}) {
+    for (const Case& c : {Case{1, 9, 2, 4}, Case{4, 9, 16, 8}, Case{8, 5, 256, 8},
+                          Case{24, 5, 0, 16}, Case{24, 4, 0, 12}}) {
         Image image;
         ASSERT_TRUE(image.create(c.width, 3, c.bpp)) << c.bpp;
         EXPECT_EQ(image.numColors(), c.colors) << c.bpp;
@@ -31,9 +33,9 @@ TEST(ImageCreate, RefusesBadRequestsWithAnErrorText) {
         int bpp;
         const char* needle;
     };
-    for (const Case& c : {Case{4, 4, 2, "depth"}, Case{4, 4, 32, "depth"}, Case{0, 4, 24, "no pixels"},
-                          Case{4, 0, 8, "no pixels"}, Case{70000, 1, 8, "65535"},
-                          Case{20000, 20000, 1, "134217728"}}) {
+    for (const Case& c : {Case{4, 4, 2, "depth"}, Case{4, 4, 32, "depth"},
+                          Case{0, 4, 24, "no pixels"}, Case{4, 0, 8, "no pixels"},
+                          Case{70000, 1, 8, "65535"}, Case{20000, 20000, 1, "134217728"}}) {
         Image image;
         EXPECT_FALSE(image.create(c.width, c.height, c.bpp));
         EXPECT_FALSE(image.isValid());
@@ -47,11 +49,13 @@ TEST(ImagePixels, IndexWritesTouchOnlyTheirPixel) {
         ASSERT_TRUE(image.create(19, 5, bpp));
         const int maxIndex = (1 << bpp) - 1;
         for (uint32_t y = 0; y < 5; ++y)
-            for (uint32_t x = 0; x < 19; ++x) image.setPixelIndex(x, y, static_cast<uint8_t>((x * 7 + y) % (maxIndex + 1)));
+            for (uint32_t x = 0; x < 19; ++x)
+                image.setPixelIndex(x, y, static_cast<uint8_t>((x * 7 + y) % (maxIndex + 1)));
         image.setPixelIndex(10, 2, static_cast<uint8_t>(maxIndex));
         for (uint32_t y = 0; y < 5; ++y)
             for (uint32_t x = 0; x < 19; ++x) {
-                const int expected = (x == 10 && y == 2) ? maxIndex : static_cast<int>((x * 7 + y) % (maxIndex + 1));
+                const int expected =
+                    (x == 10 && y == 2) ? maxIndex : static_cast<int>((x * 7 + y) % (maxIndex + 1));
                 ASSERT_EQ(image.pixelIndex(x, y), expected) << bpp << " at " << x << "," << y;
             }
     }
@@ -62,13 +66,14 @@ TEST(ImagePixels, RowZeroIsTheBottomRowAndBitsAreMostSignificantFirst) {
     ASSERT_TRUE(image.create(8, 2, 1));
     image.setPixelIndex(0, 0, 1);
     image.setPixelIndex(7, 1, 1);
-    EXPECT_EQ(image.bits()[0], 0x80);                   // bottom row, leftmost pixel
-    EXPECT_EQ(image.bits()[image.stride()], 0x01);      // second stored row, rightmost
+    EXPECT_EQ(image.bits()[0], 0x80);               // bottom row, leftmost pixel
+    EXPECT_EQ(image.bits()[image.stride()], 0x01);  // second stored row, rightmost
     Image rgb;
     ASSERT_TRUE(rgb.create(2, 2, 24));
     rgb.setPixelColor(1, 0, RgbQuad{1, 2, 3, 0});
     const uint8_t* bottom = rgb.row(0);
-    EXPECT_EQ((std::array<uint8_t, 3>{bottom[3], bottom[4], bottom[5]}), (std::array<uint8_t, 3>{1, 2, 3}));
+    EXPECT_EQ((std::array<uint8_t, 3>{bottom[3], bottom[4], bottom[5]}),
+              (std::array<uint8_t, 3>{1, 2, 3}));
 }
 
 TEST(ImagePixels, ColourReadCarriesOpacityOnlyWhenAsked) {
@@ -109,13 +114,15 @@ TEST(ImagePixels, OutsideTheImageReadsTheTransparentColourAndWritesNothing) {
 TEST(ImagePalette, NearestIndexTakesTheFirstOfEqualEntries) {
     Image image;
     ASSERT_TRUE(image.create(1, 1, 4));
-    image.setPalette({{0, 0, 0, 0}, {10, 10, 10, 0}, {30, 30, 30, 0}, {10, 10, 10, 0}, {20, 20, 20, 0}});
+    image.setPalette(
+        {{0, 0, 0, 0}, {10, 10, 10, 0}, {30, 30, 30, 0}, {10, 10, 10, 0}, {20, 20, 20, 0}});
     struct Case {
         RgbQuad color;
         int index;
     };
-    for (const Case& c : {Case{{11, 9, 10, 0}, 1}, Case{{25, 25, 25, 0}, 2}, Case{{15, 15, 15, 0}, 1},
-                          Case{{0, 0, 1, 0}, 0}, Case{{20, 20, 21, 0}, 4}}) {
+    for (const Case& c :
+         {Case{{11, 9, 10, 0}, 1}, Case{{25, 25, 25, 0}, 2}, Case{{15, 15, 15, 0}, 1},
+          Case{{0, 0, 1, 0}, 0}, Case{{20, 20, 21, 0}, 4}}) {
         EXPECT_EQ(image.nearestIndex(c.color), c.index);
     }
     // Entries past the given ones are black; a black request still finds entry 0.
@@ -173,4 +180,31 @@ TEST(ImageCopy, SettingsAndPaletteAreCopiedWhole) {
     EXPECT_EQ(copy.numFrames(), 5);
     EXPECT_EQ(copy.transIndex(), 4);
     EXPECT_EQ(copy.codecOption(3), 24u);
+}
+
+TEST(ImageCreate, LargeBuffersAreZeroedAndCopiedWhole) {
+    // Buffers of several megabytes come from the huge-page path of the allocator: a new
+    // image is still all zeros, its alpha plane all the fill value, and the copy made on
+    // the first write holds every byte.
+    Image big;
+    ASSERT_TRUE(big.create(3001, 1500, 24));
+    ASSERT_TRUE(big.alphaCreate(7));
+    const uint8_t* bits = big.bits();
+    const size_t size = big.stride() * big.height();
+    EXPECT_EQ(std::count(bits, bits + size, uint8_t{0}), static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(big.alphaAt(3000, 1499), 7);
+    big.mutableRow(1499)[9002] = 42;
+
+    Image copy = big;
+    copy.mutableRow(0)[0] = 1;
+    EXPECT_EQ(copy.row(1499)[9002], 42);
+    EXPECT_EQ(big.row(0)[0], 0);
+    EXPECT_EQ(copy.alphaAt(0, 0), 7);
+
+    // Made for overwriting, it has the same extent and rows.
+    Image unset;
+    ASSERT_TRUE(unset.createForOverwrite(3001, 1500, 24));
+    EXPECT_EQ(unset.stride(), big.stride());
+    std::fill(unset.mutableBits(), unset.mutableBits() + size, uint8_t{5});
+    EXPECT_EQ(unset.row(1499)[9003], 5);
 }

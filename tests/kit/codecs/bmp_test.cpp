@@ -271,3 +271,32 @@ TEST(BmpDecode, BadInputFailsWithAnError) {
     EXPECT_FALSE(decode(out, good.data(), good.size(), IMAGE_TYPE_BMP, 1));
     EXPECT_NE(out.lastError().find("1 page"), std::string::npos);
 }
+
+TEST(BmpDecode, BitFieldChannelsScaleEveryValueRoundedToNearest) {
+    // Every 16-bit pixel value through 5-6-5 masks: each channel v of a maximum m is
+    // v * 255 / m rounded.
+    std::vector<uint8_t> pixels;
+    for (uint32_t v = 0; v < 65536; ++v) {
+        pixels.push_back(static_cast<uint8_t>(v));
+        pixels.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    std::vector<uint8_t> file = BmpFile(256, 256, 16, 3, {{}, {}, {}}, pixels);
+    Put32(file, 46, 0);  // the three "palette" entries are the masks
+    Put32(file, 54, 0xF800);
+    Put32(file, 58, 0x07E0);
+    Put32(file, 62, 0x001F);
+    Image image;
+    ASSERT_TRUE(decode(image, file.data(), file.size(), IMAGE_TYPE_BMP)) << image.lastError();
+    ASSERT_EQ(image.bpp(), 24);
+    const auto scaled = [](uint32_t v, uint32_t max) {
+        return static_cast<uint8_t>((v * 255 + max / 2) / max);
+    };
+    int wrong = 0;
+    for (uint32_t v = 0; v < 65536 && wrong < 5; ++v) {
+        const RgbQuad c = image.pixelColor(v % 256, v / 256, false);
+        const RgbQuad want{scaled(v & 31, 31), scaled((v >> 5) & 63, 63), scaled(v >> 11, 31), 0};
+        if (!(c == want))
+            ++wrong;
+        EXPECT_EQ(c, want) << "pixel value " << v;
+    }
+}

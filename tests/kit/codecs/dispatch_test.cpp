@@ -28,7 +28,8 @@ TEST(CodecDispatch, FilesThatCannotBeDecodedGiveAClearError) {
         ASSERT_TRUE(image.create(2, 2, 24));
         EXPECT_FALSE(load(image, c.path, c.type));
         EXPECT_FALSE(image.isValid()) << c.path;
-        EXPECT_NE(image.lastError().find(c.needle), std::string::npos) << c.path << ": " << image.lastError();
+        EXPECT_NE(image.lastError().find(c.needle), std::string::npos)
+            << c.path << ": " << image.lastError();
     }
 }
 
@@ -70,7 +71,8 @@ TEST(AtomicWrite, ReplacesWholeOrLeavesTheTargetAlone) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(writeFileAtomic(dir.file("no/such/folder/out.bin"), first, 3, error));
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 2u);  // out.bin and taken
 
     EXPECT_FALSE(readFile(target, 0, back, error));
@@ -82,10 +84,10 @@ TEST(KeptRead, GivesTheBytesOnDiskAfterEveryKindOfChange) {
     const std::string path = dir.file("data.bin");
     std::string error;
     auto expectReads = [&](const std::vector<uint8_t>& want, const char* label) {
-        std::shared_ptr<const std::vector<uint8_t>> kept;
+        std::shared_ptr<const BulkBytes> kept;
         ASSERT_TRUE(readFileKept(path, 1000, kept, error)) << label << ": " << error;
         ASSERT_TRUE(kept) << label;
-        EXPECT_EQ(*kept, want) << label;
+        EXPECT_EQ(std::vector<uint8_t>(kept->begin(), kept->end()), want) << label;
     };
     const std::vector<uint8_t> first{1, 2, 3, 4, 5}, second{6, 7, 8, 9, 10}, shorter{6, 7};
     ASSERT_TRUE(writeFileAtomic(path, first.data(), first.size(), error)) << error;
@@ -106,7 +108,7 @@ TEST(KeptRead, GivesTheBytesOnDiskAfterEveryKindOfChange) {
     expectReads(shorter, "shrunk");
 
     // The errors are those of readFile, and a failed read hands out nothing.
-    std::shared_ptr<const std::vector<uint8_t>> none;
+    std::shared_ptr<const BulkBytes> none;
     EXPECT_FALSE(readFileKept(path, 1, none, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
     EXPECT_FALSE(none);

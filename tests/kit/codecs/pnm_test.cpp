@@ -191,3 +191,56 @@ TEST(PnmCodec, WritesTheFormTheExtensionAndImageCallFor) {
         }
     }
 }
+
+TEST(PnmCodec, ScalesEverySampleValueRoundedToNearest) {
+    // Every sample value of the width (values above maxval included), as grey, as the
+    // three channels of P6 and as the grey and alpha of a P7, against value * 255 / maxval
+    // rounded, and 255 above maxval.
+    const auto expected = [](uint32_t v, uint32_t maxval) -> uint8_t {
+        return v >= maxval ? 255 : static_cast<uint8_t>((v * 255 + maxval / 2) / maxval);
+    };
+    for (const uint32_t maxval : {1u, 15u, 100u, 255u, 256u, 1000u, 4095u, 65534u, 65535u}) {
+        SCOPED_TRACE(maxval);
+        const uint32_t values = maxval > 255 ? 65536 : 256;
+        const size_t bytesPerSample = maxval > 255 ? 2 : 1;
+        const auto sample = [&](std::vector<uint8_t>& out, uint32_t v) {
+            if (bytesPerSample == 2)
+                out.push_back(static_cast<uint8_t>(v >> 8));
+            out.push_back(static_cast<uint8_t>(v));
+        };
+        const std::string m = std::to_string(maxval);
+        std::vector<uint8_t> grey =
+            Bytes("P5\n256 " + std::to_string(values / 256) + "\n" + m + "\n");
+        std::vector<uint8_t> rgb =
+            Bytes("P6\n256 " + std::to_string(values / 256) + "\n" + m + "\n");
+        std::vector<uint8_t> pam =
+            Bytes("P7\nWIDTH 256\nHEIGHT " + std::to_string(values / 256) + "\nDEPTH 2\nMAXVAL " +
+                  m + "\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n");
+        for (uint32_t v = 0; v < values; ++v) {
+            sample(grey, v);
+            sample(rgb, v);  // red v, green and blue the values just below and above
+            sample(rgb, (v + values - 1) % values);
+            sample(rgb, (v + 1) % values);
+            sample(pam, v);
+            sample(pam, values - 1 - v);
+        }
+        const Image g = Decode(grey, IMAGE_TYPE_PNM);
+        const Image c = Decode(rgb, IMAGE_TYPE_PNM);
+        const Image a = Decode(pam, IMAGE_TYPE_PNM);
+        ASSERT_TRUE(g.isValid() && c.isValid() && a.isValid());
+        int wrong = 0;
+        for (uint32_t v = 0; v < values && wrong < 5; ++v) {
+            const uint32_t x = v % 256, y = g.height() - 1 - v / 256;
+            const RgbQuad pc = c.pixelColor(x, y);
+            const bool ok = g.pixelIndex(x, y) == expected(v, maxval) &&
+                            pc.red == expected(v, maxval) &&
+                            pc.green == expected((v + values - 1) % values, maxval) &&
+                            pc.blue == expected((v + 1) % values, maxval) &&
+                            a.pixelIndex(x, y) == expected(v, maxval) &&
+                            a.alphaAt(x, y) == expected(values - 1 - v, maxval);
+            if (!ok)
+                ++wrong;
+            EXPECT_TRUE(ok) << "value " << v;
+        }
+    }
+}
