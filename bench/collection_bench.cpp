@@ -20,15 +20,18 @@ CIcoImage MakeItem(int bpp, uint32_t side, bool alpha, int n) {
     item.create(side, side, bpp);
     // Touch the pixels so they are really there.
     uint8_t* bits = item.mutableBits();
-    for (size_t i = 0; i < item.stride() * side; i += 4096) bits[i] = static_cast<uint8_t>(n);
-    if (alpha) item.alphaCreate(255);
+    for (size_t i = 0; i < item.stride() * side; i += 4096)
+        bits[i] = static_cast<uint8_t>(n);
+    if (alpha)
+        item.alphaCreate(255);
     item.m_strFileName = "/pictures/item" + std::to_string(n) + ".png";
     return item;
 }
 
 // Scrambles the collection without copying pixels, so every run sorts afresh.
 void Shuffle(CImageCollection& c, std::mt19937& random) {
-    for (size_t i = c.m_arrImages.size(); i > 1; --i) c.SwapImages(i - 1, random() % i);
+    for (size_t i = c.m_arrImages.size(); i > 1; --i)
+        c.SwapImages(i - 1, random() % i);
 }
 
 void RunSort(benchmark::State& state, CImageCollection& c) {
@@ -47,7 +50,8 @@ void RunSort(benchmark::State& state, CImageCollection& c) {
 void BM_SortImages_1000x1024Squared24Bit(benchmark::State& state) {
     static CImageCollection c = [] {
         CImageCollection made;
-        for (int i = 0; i < 1000; ++i) made.m_arrImages.push_back(MakeItem(24, 1024, (i % 3) == 0, i));
+        for (int i = 0; i < 1000; ++i)
+            made.m_arrImages.push_back(MakeItem(24, 1024, (i % 3) == 0, i));
         return made;
     }();
     RunSort(state, c);
@@ -81,7 +85,8 @@ void BM_PushSnapshot_100Unedited(benchmark::State& state) {
         c.m_arrUndo.reserve(100);
         const size_t before = AllocatedBytes();
         state.ResumeTiming();
-        for (int i = 0; i < 100; ++i) c.PushSnapshot(c.m_arrImages[0]);
+        for (int i = 0; i < 100; ++i)
+            c.PushSnapshot(c.m_arrImages[0]);
         state.PauseTiming();
         const size_t afterSnapshots = AllocatedBytes();
         c.m_arrImages[0].mutableRow(0)[0] = 1;

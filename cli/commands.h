@@ -2,7 +2,6 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-
 #include <vector>
 
 #include "cli/edit_options.h"

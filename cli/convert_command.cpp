@@ -45,10 +45,13 @@ int Convert(const ConvertOptions& o, const std::vector<CEditStep>& edits) {
 
 void AddConvertCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits) {
     auto options = std::make_shared<ConvertOptions>();
-    CLI::App* cmd = app.add_subcommand("convert", "Write one page of an image in the format of OUTPUT's extension");
+    CLI::App* cmd = app.add_subcommand(
+        "convert", "Write one page of an image in the format of OUTPUT's extension");
     cmd->add_option("input", options->input, "Image file to read")->required();
-    cmd->add_option("output", options->output, "File to write (its extension picks the format)")->required();
-    cmd->add_option("--page", options->page, "Page to read (0 is the first)")->check(CLI::NonNegativeNumber);
+    cmd->add_option("output", options->output, "File to write (its extension picks the format)")
+        ->required();
+    cmd->add_option("--page", options->page, "Page to read (0 is the first)")
+        ->check(CLI::NonNegativeNumber);
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = Convert(*options, edits); });
 }

@@ -1,6 +1,5 @@
 // velmora-cli: the program's core driven from the command line.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <iostream>
 
@@ -35,6 +34,7 @@ int main(int argc, char** argv) {
         const int status = app.exit(e);
         return status == 0 ? 0 : 2;
     }
-    if (argc == 1) std::cout << app.help();
+    if (argc == 1)
+        std::cout << app.help();
     return exitCode;
 }

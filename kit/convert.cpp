@@ -7,7 +7,8 @@ namespace kit {
 
 Image toTrueColor(const Image& source) {
     Image out = source;
-    if (!out.isValid() || out.bpp() == 24) return out;
+    if (!out.isValid() || out.bpp() == 24)
+        return out;
     if (!increaseBpp(out, 24)) {
         std::string error = out.lastError();
         out.destroy();

@@ -4,7 +4,8 @@
 #include <utility>
 
 CIcoImage& CIcoImage::operator=(const CIcoImage& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     kit::Image::operator=(other);
     m_strFileName = other.m_strFileName;
     m_rcPreview = other.m_rcPreview;
@@ -13,7 +14,8 @@ CIcoImage& CIcoImage::operator=(const CIcoImage& other) {
 }
 
 CIcoImage& CIcoImage::operator=(CIcoImage&& other) noexcept {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     kit::Image::operator=(std::move(other));
     m_strFileName = std::move(other.m_strFileName);
     m_rcPreview = other.m_rcPreview;
@@ -29,12 +31,16 @@ void CIcoImage::ExchangeContent(CIcoImage& other) noexcept {
 }
 
 int ComputeSizeStatus(int64_t width, int64_t height) {
-    if (width > 48 || height > 48) return ICON_SIZE_LARGE;
-    if (width == height) return ICON_SIZE_OK;
+    if (width > 48 || height > 48)
+        return ICON_SIZE_LARGE;
+    if (width == height)
+        return ICON_SIZE_OK;
     return ICON_SIZE_INVALID;
 }
 
-bool IsValidIconSize(const CIcoImage& item) { return item.width() == item.height(); }
+bool IsValidIconSize(const CIcoImage& item) {
+    return item.width() == item.height();
+}
 
 bool IsSameImage(const CIcoImage& a, const CIcoImage& b) {
     return a.m_strFileName == b.m_strFileName && a.frame() == b.frame();

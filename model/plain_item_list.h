@@ -27,7 +27,8 @@ public:
             page = current->frame();
         }
         Rebuild();
-        if (!current || !single) return;
+        if (!current || !single)
+            return;
         for (int row = 0; row < GetRowCount(); ++row) {
             const CIcoImage& item = m_images.m_arrImages[static_cast<size_t>(row)];
             if (item.m_strFileName == name && item.frame() == page) {

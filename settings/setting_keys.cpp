@@ -9,15 +9,20 @@
 #include "settings/settings_store.h"
 
 std::string GetDefaultFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
         return entry->pw_dir;
     return "/";
 }
 
-int ReadSetting(const IntSetting& setting) { return ReadSettingInt(setting.key, setting.defaultValue); }
+int ReadSetting(const IntSetting& setting) {
+    return ReadSettingInt(setting.key, setting.defaultValue);
+}
 
-void WriteSetting(const IntSetting& setting, int value) { WriteSettingInt(setting.key, value); }
+void WriteSetting(const IntSetting& setting, int value) {
+    WriteSettingInt(setting.key, value);
+}
 
 std::string ReadSetting(const FolderSetting& setting) {
     std::string value;
@@ -28,4 +33,6 @@ std::string ReadSetting(const FolderSetting& setting) {
     return value;
 }
 
-void WriteSetting(const FolderSetting& setting, const std::string& value) { WriteSettingString(setting.key, value); }
+void WriteSetting(const FolderSetting& setting, const std::string& value) {
+    WriteSettingString(setting.key, value);
+}

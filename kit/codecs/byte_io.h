@@ -22,12 +22,14 @@ public:
 
     // Moves to an absolute offset; past the end fails.
     bool seek(size_t offset) {
-        if (offset > size_) return fail();
+        if (offset > size_)
+            return fail();
         pos_ = offset;
         return true;
     }
     bool skip(size_t count) {
-        if (count > remaining()) return fail();
+        if (count > remaining())
+            return fail();
         pos_ += count;
         return true;
     }
@@ -96,10 +98,12 @@ public:
         out_.push_back(static_cast<uint8_t>(v));
     }
     void u32le(uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     void u32be(uint32_t v) {
-        for (int i = 3; i >= 0; --i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 3; i >= 0; --i)
+            out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     void bytes(const void* data, size_t count) {
         const auto* p = static_cast<const uint8_t*>(data);
@@ -108,7 +112,8 @@ public:
     void zeros(size_t count) { out_.insert(out_.end(), count, uint8_t{0}); }
     // Overwrites a little-endian 32-bit value already written at offset.
     void patch32le(size_t offset, uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out_[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     }
 
 private:

@@ -8,17 +8,31 @@ const std::vector<Codec>& allCodecs() {
     // Order matters for recognition by content: the first sniffer that matches wins,
     // so formats with strong signatures come before weak ones.
     static const std::vector<Codec> codecs = {
-        pngCodec(), jpegCodec(), gifCodec(), tiffCodec(), jp2Codec(), jpcCodec(), mngCodec(),
-        rasCodec(), pcxCodec(), pnmCodec(), pgxCodec(), bmpCodec(), icoCodec(), wmfCodec(),
+        pngCodec(),
+        jpegCodec(),
+        gifCodec(),
+        tiffCodec(),
+        jp2Codec(),
+        jpcCodec(),
+        mngCodec(),
+        rasCodec(),
+        pcxCodec(),
+        pnmCodec(),
+        pgxCodec(),
+        bmpCodec(),
+        icoCodec(),
+        wmfCodec(),
         // Weak sniffers last.
-        tgaCodec(), wbmpCodec(),
+        tgaCodec(),
+        wbmpCodec(),
     };
     return codecs;
 }
 
 const Codec* findCodec(int type) {
     for (const Codec& codec : allCodecs())
-        if (codec.type == type) return &codec;
+        if (codec.type == type)
+            return &codec;
     return nullptr;
 }
 

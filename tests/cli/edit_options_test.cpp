@@ -9,15 +9,19 @@
 
 namespace {
 
-std::vector<std::string> Args(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
+std::vector<std::string> Args(std::initializer_list<const char*> list) {
+    return {list.begin(), list.end()};
+}
 
 }  // namespace
 
 TEST(EditOptions, AreTakenInOrderAndLeaveTheRest) {
-    auto args = Args({"convert", "in.png", "--flip", "--depth", "8", "--method", "lanczos", "--resize", "16x8",
-                      "--threshold", "out.ico", "--threshold=60", "--rotate", "90", "--keep-size", "--gamma", "-",
-                      "--transparent", "#FF8000", "--replace", "000000:ffffff", "--colorize", "10,20,30", "--page",
-                      "2"});
+    auto args =
+        Args({"convert",  "in.png",    "--flip",        "--depth",     "8",        "--method",
+              "lanczos",  "--resize",  "16x8",          "--threshold", "out.ico",  "--threshold=60",
+              "--rotate", "90",        "--keep-size",   "--gamma",     "-",        "--transparent",
+              "#FF8000",  "--replace", "000000:ffffff", "--colorize",  "10,20,30", "--page",
+              "2"});
     std::vector<CEditStep> steps;
     std::string error;
     ASSERT_TRUE(ExtractEditOptions(args, steps, error)) << error;
@@ -51,12 +55,18 @@ TEST(EditOptions, BadValuesAreRefusedWithTheirOptionNamed) {
         const char* needle;
     };
     const std::vector<Case> cases = {
-        {Args({"--depth", "16"}), "--depth"},        {Args({"--gamma", "up"}), "--gamma"},
-        {Args({"--resize", "0x5"}), "--resize"},     {Args({"--resize", "12"}), "--resize"},
-        {Args({"--method", "cubic"}), "--method"},   {Args({"--colorize", "1,2"}), "--colorize"},
-        {Args({"--colorize", "1,2,101"}), "--colorize"}, {Args({"--transparent", "GG0000"}), "--transparent"},
-        {Args({"--replace", "000000"}), "--replace"}, {Args({"--threshold=300"}), "--threshold"},
-        {Args({"--rotate", "x"}), "--rotate"},       {Args({"--light"}), "needs a value"},
+        {Args({"--depth", "16"}), "--depth"},
+        {Args({"--gamma", "up"}), "--gamma"},
+        {Args({"--resize", "0x5"}), "--resize"},
+        {Args({"--resize", "12"}), "--resize"},
+        {Args({"--method", "cubic"}), "--method"},
+        {Args({"--colorize", "1,2"}), "--colorize"},
+        {Args({"--colorize", "1,2,101"}), "--colorize"},
+        {Args({"--transparent", "GG0000"}), "--transparent"},
+        {Args({"--replace", "000000"}), "--replace"},
+        {Args({"--threshold=300"}), "--threshold"},
+        {Args({"--rotate", "x"}), "--rotate"},
+        {Args({"--light"}), "needs a value"},
     };
     for (const Case& c : cases) {
         auto args = c.args;

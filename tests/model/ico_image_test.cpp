@@ -9,10 +9,11 @@ TEST(SizeStatus, FollowsTheFortyEightPixelLimit) {
     struct Case {
         int w, h, status;
     };
-    for (const Case& c : {Case{48, 48, ICON_SIZE_OK}, Case{16, 16, ICON_SIZE_OK}, Case{48, 47, ICON_SIZE_INVALID},
-                          Case{32, 16, ICON_SIZE_INVALID}, Case{49, 49, ICON_SIZE_LARGE},
-                          Case{49, 10, ICON_SIZE_LARGE}, Case{10, 49, ICON_SIZE_LARGE},
-                          Case{64, 32, ICON_SIZE_LARGE}, Case{256, 256, ICON_SIZE_LARGE}}) {
+    for (const Case& c :
+         {Case{48, 48, ICON_SIZE_OK}, Case{16, 16, ICON_SIZE_OK}, Case{48, 47, ICON_SIZE_INVALID},
+          Case{32, 16, ICON_SIZE_INVALID}, Case{49, 49, ICON_SIZE_LARGE},
+          Case{49, 10, ICON_SIZE_LARGE}, Case{10, 49, ICON_SIZE_LARGE},
+          Case{64, 32, ICON_SIZE_LARGE}, Case{256, 256, ICON_SIZE_LARGE}}) {
         EXPECT_EQ(ComputeSizeStatus(c.w, c.h), c.status) << c.w << "x" << c.h;
     }
 }
@@ -22,8 +23,8 @@ TEST(SizeStatus, ExportValidityIsSquarenessAlone) {
         uint32_t w, h;
         bool valid;
     };
-    for (const Case& c : {Case{256, 256, true}, Case{64, 64, true}, Case{16, 15, false}, Case{64, 32, false},
-                          Case{32, 16, false}}) {
+    for (const Case& c : {Case{256, 256, true}, Case{64, 64, true}, Case{16, 15, false},
+                          Case{64, 32, false}, Case{32, 16, false}}) {
         EXPECT_EQ(IsValidIconSize(MakeItem(24, c.w, c.h)), c.valid) << c.w << "x" << c.h;
     }
 }

@@ -10,7 +10,8 @@
 
 CTempDir::CTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
     m_strPath = pattern;
 }
 
@@ -21,20 +22,23 @@ CTempDir::~CTempDir() {
         const std::string prefix = std::filesystem::path(m_strPath).filename().string() + "-";
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_strPath, ec))
             if (entry.is_regular_file(ec))
-                std::filesystem::copy_file(entry.path(),
-                                           std::filesystem::path(seeds) / (prefix + entry.path().filename().string()),
-                                           std::filesystem::copy_options::skip_existing, ec);
+                std::filesystem::copy_file(
+                    entry.path(),
+                    std::filesystem::path(seeds) / (prefix + entry.path().filename().string()),
+                    std::filesystem::copy_options::skip_existing, ec);
     }
     std::filesystem::remove_all(m_strPath, ec);
 }
 
 int RunCommand(const std::string& commandLine, std::string* output) {
     FILE* pipe = ::popen(commandLine.c_str(), "r");
-    if (!pipe) return -1;
+    if (!pipe)
+        return -1;
     char buffer[4096];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        if (output) output->append(buffer, n);
+        if (output)
+            output->append(buffer, n);
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
