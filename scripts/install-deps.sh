@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build pkg-config g++ ccache
+  cmake ninja-build pkg-config g++ ccache clang-format
   # libraries
   libsimpleini-dev libcli11-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
