@@ -67,7 +67,7 @@ void ExpectSamePixels(const Image& a, const Image& b, const std::string& label) 
 
 // What a hand-made TIFF says: 8-bit samples, one strip per plane, written by hand so
 // that its tags can say what a real writer would refuse to.
-struct TiffSpec {
+struct TiffLayout {
     uint32_t width = 1, height = 1;
     uint16_t spp = 1;
     uint16_t photometric = 1;     // min-is-black
@@ -77,7 +77,7 @@ struct TiffSpec {
     uint32_t stripBytes = 0;      // each strip's byte count; 0: its share of the pixels
 };
 
-std::vector<uint8_t> HandMadeTiff(const TiffSpec& s) {
+std::vector<uint8_t> HandMadeTiff(const TiffLayout& s) {
     std::vector<uint8_t> out;
     codecs::ByteWriter w(out);
     const uint32_t strips = s.planar == 2 ? s.spp : 1;
@@ -142,12 +142,12 @@ std::vector<uint8_t> HandMadeTiff(const TiffSpec& s) {
 // A little-endian TIFF holding one strip of 8-bit grey pixels.
 std::vector<uint8_t> HandMadeGreyTiff(uint32_t width, uint32_t height,
                                       const std::vector<uint8_t>& pixels) {
-    TiffSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = pixels;
-    spec.stripBytes = static_cast<uint32_t>(uint64_t{width} * height);
-    return HandMadeTiff(spec);
+    TiffLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.pixels = pixels;
+    layout.stripBytes = static_cast<uint32_t>(uint64_t{width} * height);
+    return HandMadeTiff(layout);
 }
 
 }  // namespace
@@ -434,14 +434,14 @@ TEST(TiffRead, ExtraSamplesAreSkippedInEitherPlanarLayout) {
         for (const uint16_t planar : {1, 2}) {
             const std::string label =
                 std::string(c.label) + (planar == 2 ? ", separate planes" : ", contiguous");
-            TiffSpec spec{w, h, c.spp, c.photometric, planar, c.extra, {}, 0};
+            TiffLayout layout{w, h, c.spp, c.photometric, planar, c.extra, {}, 0};
             for (uint32_t i = 0; i < uint32_t{w} * h * c.spp; ++i) {
                 const uint32_t plane = planar == 2 ? i / (w * h) : i % c.spp;
                 const uint32_t pixel = planar == 2 ? i % (w * h) : i / c.spp;
-                spec.pixels.push_back(sample(pixel % w, pixel / w, plane));
+                layout.pixels.push_back(sample(pixel % w, pixel / w, plane));
             }
             const std::string path = dir.file("extra" + std::to_string(n++) + ".tif");
-            WriteBytes(path, HandMadeTiff(spec));
+            WriteBytes(path, HandMadeTiff(layout));
             const Image image = DecodeTiffFile(path);
             const bool grey = c.photometric == 1;
             EXPECT_EQ(image.bpp(), grey ? 8 : 24) << label;
