@@ -82,6 +82,16 @@ void onMessage(j_common_ptr cinfo, int level) {
     }
 }
 
+// A reader's error manager: our handlers, nothing said yet.
+jpeg_error_mgr* readerErrors(JpegError& err) {
+    jpeg_error_mgr* mgr = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onError;
+    err.mgr.emit_message = onMessage;
+    err.message[0] = err.warning[0] = '\0';
+    err.noRow = false;
+    return mgr;
+}
+
 void onProgress(j_common_ptr cinfo) {
     if (cinfo->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -198,11 +208,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     }
     jpeg_decompress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = onError;
-    err.mgr.emit_message = onMessage;
-    err.message[0] = err.warning[0] = '\0';
-    err.noRow = false;
+    cinfo.err = readerErrors(err);
     jpeg_progress_mgr progress{};
     progress.progress_monitor = onProgress;
     jpeg_create_decompress(&cinfo);
@@ -267,11 +273,7 @@ Probed probeJpeg(const uint8_t* data, size_t size, size_t fileSize, int page, Pa
         return Probed::Unknown;
     jpeg_decompress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = onError;
-    err.mgr.emit_message = onMessage;
-    err.message[0] = err.warning[0] = '\0';
-    err.noRow = false;
+    cinfo.err = readerErrors(err);
     jpeg_create_decompress(&cinfo);
     JpegHeader h;
     const bool read = readHeader(cinfo, err, data, size, h);

@@ -314,10 +314,6 @@ bool pcxEncode(const std::vector<const Image*>& pages, const std::string&,
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The header tells everything listed. Whether the pixel data is long enough depends on
 // a palette at the end of the file, which the first bytes may not reach.
 Probed pcxProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {

@@ -135,10 +135,6 @@ bool pgxDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 Probed pgxProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
     ByteReader r(data, size);
     Header h;

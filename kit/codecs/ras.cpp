@@ -164,10 +164,6 @@ bool rasDecode(const uint8_t* data, size_t size, int page, Image& out, std::stri
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The header tells everything listed but whether 32-bit pixels carry alpha.
 Probed rasProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
     if (page != 0 || size < kHeaderSize)

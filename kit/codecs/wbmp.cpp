@@ -134,10 +134,6 @@ bool wbmpEncode(const std::vector<const Image*>& pages, const std::string&,
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 Probed wbmpProbe(const uint8_t* data, size_t size, size_t fileSize, int page, PageInfo& out) {
     ByteReader r(data, size);
     uint32_t width = 0;
