@@ -29,10 +29,10 @@
 #include "io/import_pipeline.h"
 #include "io/psd_conversion.h"
 #include "settings/setting_keys.h"
-#include "ui/artwork.h"
-#include "ui/console_window.h"
-#include "ui/icon_view.h"
-#include "ui/qt_user_interface.h"
+#include "ui/console/console_window.h"
+#include "ui/list/icon_view.h"
+#include "ui/pictures/artwork.h"
+#include "ui/seam/qt_user_interface.h"
 
 namespace {
 

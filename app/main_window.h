@@ -18,7 +18,7 @@
 #include "seam/frame_flags.h"
 #include "spawn/psd_spawn_consumer.h"
 #include "spawn/spawn.h"
-#include "ui/icon_editor.h"
+#include "ui/preview/icon_editor.h"
 
 class QAction;
 class QLabel;

@@ -3,8 +3,8 @@
 #include "app/main_window.h"
 #include "ops/palette_editor.h"
 #include "ui/dialogs/palette_editor_dialog.h"
-#include "ui/icon_view.h"
-#include "ui/qt_user_interface.h"
+#include "ui/list/icon_view.h"
+#include "ui/seam/qt_user_interface.h"
 
 void CMWnd::OnUndo() {
     m_images.UndoLast();

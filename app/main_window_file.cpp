@@ -3,7 +3,7 @@
 #include "io/export_pipeline.h"
 #include "io/import_pipeline.h"
 #include "io/jpeg_settings.h"
-#include "ui/qt_user_interface.h"
+#include "ui/seam/qt_user_interface.h"
 
 void CMWnd::OnImport() {
     m_pImport->OnImport();

@@ -4,11 +4,11 @@
 
 #include "app/main_window.h"
 #include "app/split_bar.h"
-#include "ui/about_dialog.h"
-#include "ui/console_window.h"
-#include "ui/help_requests.h"
-#include "ui/icon_view.h"
-#include "ui/qt_user_interface.h"
+#include "ui/console/console_window.h"
+#include "ui/help/about_dialog.h"
+#include "ui/help/help_requests.h"
+#include "ui/list/icon_view.h"
+#include "ui/seam/qt_user_interface.h"
 
 void CMWnd::OnViewToolbar() {
     m_pToolBar->setVisible(m_pToolBar->isHidden());

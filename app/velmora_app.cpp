@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "io/program_folder.h"
 #include "settings/setting_keys.h"
-#include "ui/help_requests.h"
+#include "ui/help/help_requests.h"
 
 CVelmoraApp::CVelmoraApp() = default;
 

@@ -3,7 +3,7 @@
 # 300x300 GIF animation and on multi-page TIFF and ICO files, next to ImageMagick reading
 # and coalescing every page. Usage: bench/compare_gif_pages.sh [path/to/velmora-cli] [runs]
 set -euo pipefail
-cli=${1:-build/release/cli/velmora-cli}
+cli=${1:-build/release/bin/velmora-cli}
 runs=${2:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

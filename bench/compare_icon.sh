@@ -14,7 +14,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}"
-cli="$root/build/release/cli/velmora-cli"
+cli="$root/build/release/bin/velmora-cli"
 inputs="$root/build/bench-inputs/icon"
 lock=/tmp/velmora-build.lock
 

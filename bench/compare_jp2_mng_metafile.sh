@@ -2,9 +2,9 @@
 # Side-by-side decode times of velmora-cli and ImageMagick on the same JPEG 2000, MNG,
 # JNG, WMF and EMF inputs (made here), with the ratio. Run on the release build:
 #   cmake --preset release && cmake --build --preset release --target velmora-cli
-#   bench/compare_jp2_mng_metafile.sh [build/release/cli/velmora-cli]
+#   bench/compare_jp2_mng_metafile.sh [build/release/bin/velmora-cli]
 set -euo pipefail
-cli=${1:-build/release/cli/velmora-cli}
+cli=${1:-build/release/bin/velmora-cli}
 runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

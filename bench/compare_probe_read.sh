@@ -6,12 +6,12 @@
 # is faster).
 #
 #   bench/compare_probe_read.sh [path/to/velmora-cli] [runs]
-# The velmora-cli defaults to build/release/cli/velmora-cli (build it with the release
+# The velmora-cli defaults to build/release/bin/velmora-cli (build it with the release
 # preset first); runs defaults to 5.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-cli=${1:-$root/build/release/cli/velmora-cli}
+cli=${1:-$root/build/release/bin/velmora-cli}
 runs=${2:-5}
 [[ -x $cli ]] || { echo "missing $cli: build velmora-cli with the release preset first" >&2; exit 1; }
 command -v convert >/dev/null || { echo "ImageMagick's convert is not installed" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # between the simple raster formats (TGA, PCX, PNM, WBMP, Sun raster, PGX), and prints
 # the ratio. Usage: bench/compare_simple_codecs.sh [path/to/velmora-cli] [runs]
 set -euo pipefail
-cli=${1:-build/release/cli/velmora-cli}
+cli=${1:-build/release/bin/velmora-cli}
 runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -20,7 +20,7 @@
 
 #include "spawn/psd_spawn_consumer.h"
 #include "spawn/spawn.h"
-#include "ui/console_window.h"
+#include "ui/console/console_window.h"
 
 namespace {
 

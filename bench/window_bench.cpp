@@ -10,7 +10,7 @@
 
 #include "app/main_window.h"
 #include "settings/settings_store.h"
-#include "ui/icon_view.h"
+#include "ui/list/icon_view.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 # The help file Velmora.chm: compiled at the build from res/help with chmcmd (Debian
 # fp-utils), with pictures rendered from our artwork, its context-id map mended by
-# chmmapfix, and put in the program folder beside velmora (build/<preset>/cli).
+# chmmapfix, and put in the program folder beside velmora (build/<preset>/bin).
 find_program(CHMCMD_PROGRAM chmcmd REQUIRED)
 
 set(VELMORA_HELP_SOURCE ${PROJECT_SOURCE_DIR}/res/help)
 set(VELMORA_HELP_STAGE ${PROJECT_BINARY_DIR}/help/stage)
-set(VELMORA_HELP_FILE ${PROJECT_BINARY_DIR}/cli/Velmora.chm)
+set(VELMORA_HELP_FILE ${VELMORA_PROGRAM_BUILD_DIR}/Velmora.chm)
 file(GLOB VELMORA_HELP_SOURCES CONFIGURE_DEPENDS ${VELMORA_HELP_SOURCE}/*)
 
 # The build's own tools run without the sanitizers' leak report, which would fail the

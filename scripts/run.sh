@@ -9,7 +9,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset release >/dev/null
 cmake --build --preset release --target velmora velmora-cli
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "velmora: no display to open the window on; for batch work use build/release/cli/velmora-cli --help" >&2
+  echo "velmora: no display to open the window on; for batch work use build/release/bin/velmora-cli --help" >&2
   exit 1
 fi
-exec build/release/cli/velmora "$@"
+exec build/release/bin/velmora "$@"

@@ -14,8 +14,8 @@
 #include "settings/setting_keys.h"
 #include "support/modal_answerer.h"
 #include "support/temp_dir.h"
-#include "ui/progress_dialog.h"
-#include "ui/qt_user_interface.h"
+#include "ui/seam/progress_dialog.h"
+#include "ui/seam/qt_user_interface.h"
 #include "window_fixture.h"
 
 namespace {

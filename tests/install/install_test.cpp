@@ -14,7 +14,7 @@
 #include "kit/image_types.h"
 #include "support/psd_writer.h"
 #include "support/temp_dir.h"
-#include "ui/chm_file.h"
+#include "ui/help/chm_file.h"
 
 namespace fs = std::filesystem;
 

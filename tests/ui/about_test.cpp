@@ -15,8 +15,8 @@
 
 #include "app/command_table.h"
 #include "app/main_window.h"
-#include "ui/about_dialog.h"
-#include "ui/about_text.h"
+#include "ui/help/about_dialog.h"
+#include "ui/help/about_text.h"
 
 namespace {
 

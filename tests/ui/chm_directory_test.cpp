@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "support/temp_dir.h"
-#include "ui/chm_file.h"
+#include "ui/help/chm_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The contents and index files' parser: nesting, the first name and page of an entry,
 // character references, and what is not an entry.
-#include "ui/chm_sitemap.h"
+#include "ui/help/chm_sitemap.h"
 
 #include <gtest/gtest.h>
 

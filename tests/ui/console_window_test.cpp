@@ -2,7 +2,7 @@
 // runs going to its input, a command printing more than the box keeps, a command the
 // runner cannot start, the empty command, hiding and showing; and the buffer between
 // the runner's reader thread and the box.
-#include "ui/console_window.h"
+#include "ui/console/console_window.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,7 +15,7 @@
 #include "kit/image_types.h"
 #include "support/modal_script.h"
 #include "support/temp_dir.h"
-#include "ui/console_buffer.h"
+#include "ui/console/console_buffer.h"
 #include "ui/dialog_helpers.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "ui/dialogs/encoder_dialog.h"
 #include "ui/dialogs/folder_dialog.h"
 #include "ui/dialogs/jpeg_dialog.h"
-#include "ui/qt_user_interface.h"
+#include "ui/seam/qt_user_interface.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "ui/chm_file.h"
-#include "ui/chm_sitemap.h"
+#include "ui/help/chm_file.h"
+#include "ui/help/chm_sitemap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The help requests and the help viewer on the help file the build makes: which window
 // type and page each request opens, the window's panes, pages with their pictures and
 // links, windows that follow their requester, and a missing file doing nothing.
-#include "ui/help_window.h"
+#include "ui/help/help_window.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 
 #include "app/command_table.h"
 #include "support/temp_dir.h"
-#include "ui/chm_browser.h"
-#include "ui/help_requests.h"
+#include "ui/help/chm_browser.h"
+#include "ui/help/help_requests.h"
 #include "window_fixture.h"
 
 namespace {

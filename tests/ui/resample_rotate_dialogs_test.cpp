@@ -12,7 +12,7 @@
 #include "ui/dialog_helpers.h"
 #include "ui/dialogs/resample_dialog.h"
 #include "ui/dialogs/rotate_dialog.h"
-#include "ui/icon_view.h"
+#include "ui/list/icon_view.h"
 
 namespace {
 

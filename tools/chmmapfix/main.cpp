@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tools/chmmapfix/chm_directory.h"
-#include "ui/chm_file.h"
+#include "ui/help/chm_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "forms/colorize_values.h"
 #include "ui/dialogs/dialog_support.h"
-#include "ui/help_requests.h"
+#include "ui/help/help_requests.h"
 
 namespace {
 

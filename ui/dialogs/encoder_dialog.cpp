@@ -7,7 +7,7 @@
 
 #include "io/encoder_choice.h"
 #include "ui/dialogs/dialog_support.h"
-#include "ui/help_requests.h"
+#include "ui/help/help_requests.h"
 
 CEncoderDialog::CEncoderDialog(CUserInterface& ui, int nEncoder, QWidget* parent)
     : QDialog(parent), m_nEncoder(nEncoder), m_ui(ui) {

@@ -10,7 +10,7 @@
 
 #include "forms/jpeg_values.h"
 #include "ui/dialogs/dialog_support.h"
-#include "ui/help_requests.h"
+#include "ui/help/help_requests.h"
 
 CJpegDialog::CJpegDialog(CJpegValues& values, QWidget* parent) : QDialog(parent), m_values(values) {
     setWindowTitle(QStringLiteral("JPEG Settings"));

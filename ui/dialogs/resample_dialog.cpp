@@ -20,7 +20,7 @@
 #include "forms/antialias_methods.h"
 #include "forms/resample_fields.h"
 #include "ui/dialogs/dialog_support.h"
-#include "ui/help_requests.h"
+#include "ui/help/help_requests.h"
 
 namespace {
 

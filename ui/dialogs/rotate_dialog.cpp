@@ -12,7 +12,7 @@
 #include "forms/antialias_methods.h"
 #include "forms/rotate_values.h"
 #include "ui/dialogs/dialog_support.h"
-#include "ui/help_requests.h"
+#include "ui/help/help_requests.h"
 
 CRotate::CRotate(CRotateValues& values, QWidget* parent) : QDialog(parent), m_values(values) {
     setWindowTitle(QStringLiteral("Rotate"));

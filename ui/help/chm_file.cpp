@@ -1,5 +1,5 @@
 // Reading a compiled help file through chmlib, and the layouts of its system objects.
-#include "ui/chm_file.h"
+#include "ui/help/chm_file.h"
 
 #include <chm_lib.h>
 #include <strings.h>

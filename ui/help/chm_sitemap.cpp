@@ -1,5 +1,5 @@
 // A small tag scanner for sitemap files: enough HTML for lists of objects and params.
-#include "ui/chm_sitemap.h"
+#include "ui/help/chm_sitemap.h"
 
 #include <strings.h>
 

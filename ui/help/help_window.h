@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <string>
 
-#include "ui/chm_file.h"
+#include "ui/help/chm_file.h"
 
 class CChmBrowser;
 class QAction;

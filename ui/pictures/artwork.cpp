@@ -1,5 +1,5 @@
 // Artwork rendering.
-#include "ui/artwork.h"
+#include "ui/pictures/artwork.h"
 
 #include <QPainter>
 #include <QPixmap>

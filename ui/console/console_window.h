@@ -11,7 +11,7 @@
 #include <QStringDecoder>
 
 #include "spawn/console_output.h"
-#include "ui/console_buffer.h"
+#include "ui/console/console_buffer.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -15,7 +15,7 @@
 #include "ops/preview_geometry.h"
 #include "ops/preview_state.h"
 #include "seam/item_list.h"
-#include "ui/display_image_cache.h"
+#include "ui/pictures/display_image_cache.h"
 
 class CUserInterface;
 

@@ -1,5 +1,5 @@
 // The console's output buffer.
-#include "ui/console_buffer.h"
+#include "ui/console/console_buffer.h"
 
 namespace {
 

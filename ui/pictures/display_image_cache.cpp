@@ -1,7 +1,7 @@
 // The display cache of one item's picture.
-#include "ui/display_image_cache.h"
+#include "ui/pictures/display_image_cache.h"
 
-#include "ui/image_conversion.h"
+#include "ui/pictures/image_conversion.h"
 
 bool CDisplayImage::IsCurrent(const kit::Image& item) const {
     return m_source.isValid() && m_source.sharesPixelsWith(item) &&

@@ -1,5 +1,5 @@
 // The preview pane.
-#include "ui/icon_editor.h"
+#include "ui/preview/icon_editor.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include "ops/operation_codes.h"
 #include "ops/resample_rotate.h"
 #include "settings/setting_keys.h"
-#include "ui/artwork.h"
+#include "ui/pictures/artwork.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/image_collection.h"
-#include "ui/display_image_cache.h"
+#include "ui/pictures/display_image_cache.h"
 
 class CIconListModel;
 

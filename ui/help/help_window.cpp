@@ -1,6 +1,6 @@
 // The help viewer's window: panes set up from the window type, contents and index from
 // the file's sitemaps, the title from the page.
-#include "ui/help_window.h"
+#include "ui/help/help_window.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "ui/artwork.h"
-#include "ui/chm_browser.h"
-#include "ui/chm_sitemap.h"
+#include "ui/help/chm_browser.h"
+#include "ui/help/chm_sitemap.h"
+#include "ui/pictures/artwork.h"
 
 namespace {
 

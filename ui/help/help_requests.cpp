@@ -1,14 +1,14 @@
 // Help requests: the location strings and commands of each request, and the viewer's
 // handling of them (file, window type, page).
-#include "ui/help_requests.h"
+#include "ui/help/help_requests.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <map>
 
 #include "io/program_folder.h"
-#include "ui/chm_file.h"
-#include "ui/help_window.h"
+#include "ui/help/chm_file.h"
+#include "ui/help/help_window.h"
 
 namespace {
 

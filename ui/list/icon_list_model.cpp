@@ -1,5 +1,5 @@
 // The item list's model.
-#include "ui/icon_list_model.h"
+#include "ui/list/icon_list_model.h"
 
 void CIconListModel::SetRows(std::vector<CRowTexts> rows, std::vector<int> itemData) {
     beginResetModel();

@@ -1,10 +1,10 @@
 // The help pane: resources read from the help file, links followed or handed on.
-#include "ui/chm_browser.h"
+#include "ui/help/chm_browser.h"
 
 #include <QDesktopServices>
 #include <QTextDocument>
 
-#include "ui/chm_file.h"
+#include "ui/help/chm_file.h"
 
 namespace {
 

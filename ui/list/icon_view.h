@@ -12,7 +12,7 @@
 #include "model/image_collection.h"
 #include "seam/frame_flags.h"
 #include "seam/item_list.h"
-#include "ui/icon_list_model.h"
+#include "ui/list/icon_list_model.h"
 
 class CIconRowDelegate;
 class CUserInterface;

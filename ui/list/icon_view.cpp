@@ -1,5 +1,5 @@
 // The item list pane.
-#include "ui/icon_view.h"
+#include "ui/list/icon_view.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -11,8 +11,8 @@
 #include "io/list_rows.h"
 #include "kit/file_name.h"
 #include "seam/user_interface.h"
-#include "ui/artwork.h"
-#include "ui/icon_row_delegate.h"
+#include "ui/list/icon_row_delegate.h"
+#include "ui/pictures/artwork.h"
 
 CIconView::CIconView(CImageCollection& images, CFrameFlags& flags, QWidget* parent)
     : QListView(parent), m_images(images), m_flags(flags), m_model(this) {

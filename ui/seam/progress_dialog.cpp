@@ -1,5 +1,5 @@
 // The progress window.
-#include "ui/progress_dialog.h"
+#include "ui/seam/progress_dialog.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // Painting of the item list's rows and group headers.
-#include "ui/icon_row_delegate.h"
+#include "ui/list/icon_row_delegate.h"
 
 #include <QApplication>
 #include <QPainter>
 
 #include "ops/preview_geometry.h"
-#include "ui/artwork.h"
-#include "ui/icon_list_model.h"
+#include "ui/list/icon_list_model.h"
+#include "ui/pictures/artwork.h"
 
 CIconRowDelegate::CIconRowDelegate(const CIconListModel& model, CImageCollection& images,
                                    QWidget* view)

@@ -1,5 +1,5 @@
 // The seam with Qt windows.
-#include "ui/qt_user_interface.h"
+#include "ui/seam/qt_user_interface.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -15,8 +15,8 @@
 #include "ui/dialogs/jpeg_dialog.h"
 #include "ui/dialogs/resample_dialog.h"
 #include "ui/dialogs/rotate_dialog.h"
-#include "ui/icon_editor.h"
-#include "ui/progress_dialog.h"
+#include "ui/preview/icon_editor.h"
+#include "ui/seam/progress_dialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The About text. The rights holders and years of each library are ours to word; the
 // versions come from the libraries themselves (kit::libraryVersions, qVersion).
-#include "ui/about_text.h"
+#include "ui/help/about_text.h"
 
 #include <QtGlobal>
 #include <map>

@@ -1,5 +1,5 @@
 // The About box, laid out in dialog units of its font like the other dialogs.
-#include "ui/about_dialog.h"
+#include "ui/help/about_dialog.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "ui/about_text.h"
-#include "ui/artwork.h"
+#include "ui/help/about_text.h"
+#include "ui/pictures/artwork.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The console window.
-#include "ui/console_window.h"
+#include "ui/console/console_window.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

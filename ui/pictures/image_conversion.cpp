@@ -1,5 +1,5 @@
 // Kit image to premultiplied ARGB.
-#include "ui/image_conversion.h"
+#include "ui/pictures/image_conversion.h"
 
 #include <array>
 
