@@ -227,7 +227,9 @@ TEST_F(ImportTest, FailingFurtherPageIsReportedKeepingEarlierPagesAndTheImportGo
 }
 
 TEST_F(ImportTest, RunningOutOfMemoryIsToldInWords) {
-    InstallScript("sleep 1");  // a slow converter: the import handles events while it waits
+    // A slow converter, well past the runner's one-second start wait: the import handles
+    // events while it waits.
+    InstallScript("sleep 5");
     const std::string art = WritePsdFile(files.file("art.psd"), 2, 2, 1, 2, 3);
     const std::string a = WritePng(files.file("a.png"), 8, 8, kRed);
     const std::string b = WritePng(files.file("b.png"), 8, 8, kBlue);
