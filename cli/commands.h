@@ -13,3 +13,4 @@ void AddConvertCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep
 void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
 void AddExportCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
 void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
+void AddSetCommand(CLI::App& app, int& exitCode);

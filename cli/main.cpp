@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     AddIconCommand(app, exitCode, edits);
     AddExportCommand(app, exitCode, edits);
     AddCursorCommand(app, exitCode, edits);
+    AddSetCommand(app, exitCode);
     try {
         std::reverse(args.begin(), args.end());  // the parser takes the arguments last first
         app.parse(args);

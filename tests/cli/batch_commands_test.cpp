@@ -319,3 +319,35 @@ TEST_F(BatchCommands, CursorRefusesBadHotSpots) {
         << Errors();
     EXPECT_FALSE(fs::exists(File("a.cur")));
 }
+
+TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
+    kit::Image big = MakeItem(24, 512, 512, "", 0, true);
+    Save(big, "logo.png", IMAGE_TYPE_PNG);
+    std::string output;
+    ASSERT_EQ(
+        Run("set logo.png --target favicon,windows --target macos --target linux -o site", &output),
+        0)
+        << Errors();
+    // The name defaults to the first input's; every written path is listed, then the links.
+    for (const char* file : {"favicon.ico", "apple-touch-icon.png", "site.webmanifest", "logo.ico",
+                             "logo.icns", "hicolor/22x22/apps/logo.png"}) {
+        EXPECT_TRUE(fs::is_regular_file(File(std::string("site/") + file))) << file;
+        EXPECT_NE(output.find(std::string("site/") + file + "\n"), std::string::npos) << output;
+    }
+    EXPECT_NE(output.find("\nFor the page's <head>:\n<link rel=\"icon\" href=\"/favicon.ico\" "
+                          "sizes=\"32x32\">\n"),
+              std::string::npos)
+        << output;
+    ASSERT_EQ(RunCommand("python3 -m json.tool '" + File("site/site.webmanifest") + "'"), 0);
+
+    EXPECT_EQ(Run("set logo.png --target macos,linux -o site"), 1);
+    EXPECT_NE(Errors().find("site/logo.icns: exists already (nothing was written)"),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(Run("set logo.png --target macos --name logo -o site --force"), 0) << Errors();
+
+    EXPECT_EQ(Run("set logo.png --target ios -o site"), 2);
+    EXPECT_NE(Errors().find("unknown --target \"ios\""), std::string::npos) << Errors();
+    EXPECT_EQ(Run("set logo.png --target favicon --background blue -o other"), 2);
+    EXPECT_FALSE(fs::exists(File("other")));
+}
