@@ -1,5 +1,5 @@
 // Our .icns files read back by Qt's ICNS reader (the qt6-image-formats-plugins plugin):
-// every entry, its size and its pixels.
+// every entry, its size and its pixels; the macOS file of an icon set.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
+#include "io/icon_set.h"
 #include "kit/codec.h"
 #include "kit/codecs/icns.h"
 #include "kit/file_io.h"
+#include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -85,6 +88,33 @@ TEST(IcnsReadByQt, EveryEntryHasItsSizeAndOurPixels) {
     EXPECT_EQ(
         entriesOfSize,
         (std::map<int, int>{{16, 1}, {32, 2}, {64, 1}, {128, 1}, {256, 2}, {512, 2}, {1024, 1}}));
+}
+
+TEST(IcnsReadByQt, TheIconSetsMacosFileHoldsEverySize) {
+    CIcoImage item;
+    static_cast<kit::Image&>(item) = Picture(512);
+    CIconSetOptions options;
+    options.targets = {IconSetTarget::Macos};
+    options.name = "app";
+    CTempDir dir;
+    options.folder = dir.path();
+    CScriptedUserInterface ui;
+    CIconSetOutcome outcome;
+    ASSERT_TRUE(CIconSetWriter(ui).Write({&item}, options, outcome)) << outcome.error;
+    EXPECT_TRUE(ui.messages.empty());
+
+    QImageReader reader(QString::fromStdString(dir.file("app.icns")), "icns");
+    ASSERT_EQ(reader.imageCount(), 10);
+    std::multiset<int> sizes;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage read = reader.read();
+        ASSERT_FALSE(read.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(read.width(), read.height());
+        EXPECT_TRUE(read.hasAlphaChannel());
+        sizes.insert(read.width());
+    }
+    EXPECT_EQ(sizes, (std::multiset<int>{16, 32, 32, 64, 128, 256, 256, 512, 512, 1024}));
 }
 
 int main(int argc, char** argv) {
