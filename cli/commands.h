@@ -12,3 +12,5 @@ void AddInfoCommand(CLI::App& app, int& exitCode);
 void AddConvertCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
 void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
 void AddExportCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
+void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
+void AddSetCommand(CLI::App& app, int& exitCode);

@@ -12,7 +12,10 @@ void PrintPage(const std::string& file, const kit::PageInfo& page) {
     std::cout << file << "\tpage " << page.frame << '\t' << kit::formatName(page.type) << '\t'
               << page.width << 'x' << page.height << '\t' << page.bpp << "-bit\tpalette "
               << page.numColors() << "\talpha " << (page.alpha ? "yes" : "no") << "\ttransparent "
-              << page.transIndex << '\n';
+              << page.transIndex;
+    if (page.hotSpot)
+        std::cout << "\thot spot " << page.hotSpot->x << ',' << page.hotSpot->y;
+    std::cout << '\n';
 }
 
 // Lists every page of one file from its headers (decoding the pages they do not

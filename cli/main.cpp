@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     // out first.
     std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<CEditStep> edits;
-    if (!args.empty() && (args[0] == "convert" || args[0] == "icon" || args[0] == "export")) {
+    if (!args.empty() &&
+        (args[0] == "convert" || args[0] == "icon" || args[0] == "export" || args[0] == "cursor")) {
         std::string error;
         if (!ExtractEditOptions(args, edits, error)) {
             std::cerr << "velmora-cli: " << error << '\n';
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     AddConvertCommand(app, exitCode, edits);
     AddIconCommand(app, exitCode, edits);
     AddExportCommand(app, exitCode, edits);
+    AddCursorCommand(app, exitCode, edits);
+    AddSetCommand(app, exitCode);
     try {
         std::reverse(args.begin(), args.end());  // the parser takes the arguments last first
         app.parse(args);

@@ -19,6 +19,10 @@ int GetImageTypeFromExtension(std::string_view extension);
 // Description and pattern pairs, each as "description|pattern|", then one more "|".
 std::string BuildImageFileFilter();
 
+// The Import dialog's list: the same pairs, then the formats only the import reads
+// ("Windows Cursor (*.cur)"), in the same form.
+std::string BuildImportFileFilter();
+
 // The number of description and pattern pairs in the filter list.
 inline constexpr int kImageFileFilterCount = 15;
 

@@ -92,6 +92,7 @@ const char* GetFormatName(const std::string& extension) {
         {"pnm", "Portable Pixmap Format"},
         {"psd", "Adobe Photoshop Format"},
         {"gif", "CompuServe Bitmap"},
+        {"cur", "Windows Cursor"},
     };
     for (const Entry& entry : kNames)
         if (extension == entry.extension)
@@ -99,11 +100,18 @@ const char* GetFormatName(const std::string& extension) {
     return "";
 }
 
+std::string FormatHotSpotText(const CIcoImage& item) {
+    if (!item.hotSpot())
+        return {};
+    return ", Hot spot " + std::to_string(item.hotSpot()->x) + ", " +
+           std::to_string(item.hotSpot()->y);
+}
+
 CRowTexts MakeRowTexts(const CIcoImage& item, const std::string& fileSizeText) {
     CRowTexts texts;
     texts.group = GetRowGroup(item);
     texts.name = MakeRowNameText(item.m_strFileName);
-    texts.size = FormatSizeColumnText(item, fileSizeText);
+    texts.size = FormatSizeColumnText(item, fileSizeText) + FormatHotSpotText(item);
     texts.colors = FormatColorCountText(item);
     texts.format = GetFormatName(GetFileExtension(item.m_strFileName));
     return texts;

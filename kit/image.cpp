@@ -265,6 +265,7 @@ void Image::swap(Image& other) noexcept {
     swap(transColor_, other.transColor_);
     swap(frame_, other.frame_);
     swap(numFrames_, other.numFrames_);
+    swap(hotSpot_, other.hotSpot_);
     swap(lastError_, other.lastError_);
     swap(xDpi_, other.xDpi_);
     swap(yDpi_, other.yDpi_);

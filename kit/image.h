@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ inline constexpr uint64_t kMaxPixelCount = 128ull * 1024 * 1024;
 
 // Width and height are limited separately too, so that row arithmetic stays small.
 inline constexpr uint32_t kMaxDimension = 65535;
+
+// A cursor's hot spot: the pixel that points, counted from the top-left corner.
+struct HotSpot {
+    uint16_t x = 0;
+    uint16_t y = 0;
+    bool operator==(const HotSpot&) const = default;
+};
 
 class Image {
 public:
@@ -111,6 +119,10 @@ public:
     int numFrames() const { return numFrames_; }
     void setNumFrames(int count) { numFrames_ = count; }
 
+    // The hot spot of a cursor image; none for any other image.
+    const std::optional<HotSpot>& hotSpot() const { return hotSpot_; }
+    void setHotSpot(std::optional<HotSpot> spot) { hotSpot_ = spot; }
+
     const std::string& lastError() const { return lastError_; }
     void setLastError(std::string text) { lastError_ = std::move(text); }
 
@@ -151,6 +163,7 @@ private:
     RgbQuad transColor_{255, 255, 255, 0};
     int frame_ = 0;
     int numFrames_ = 0;
+    std::optional<HotSpot> hotSpot_;
     std::string lastError_;
     int xDpi_ = 96;
     int yDpi_ = 96;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "kit/image.h"
 
@@ -17,6 +18,7 @@ struct PageInfo {
     int bpp = 0;         // the decoded depth: 1, 4, 8 or 24
     bool alpha = false;  // an alpha plane, or palette entries carrying alpha
     int transIndex = -1;
+    std::optional<HotSpot> hotSpot;  // cursor pages only
 
     // Palette entries of the decoded image: 2, 16 or 256, none at 24 bits.
     int numColors() const { return bpp == 24 || bpp == 0 ? 0 : 1 << bpp; }
@@ -32,6 +34,7 @@ struct PageInfo {
         info.bpp = image.bpp();
         info.alpha = image.alphaIsValid() || image.paletteHasAlpha();
         info.transIndex = image.transIndex();
+        info.hotSpot = image.hotSpot();
         return info;
     }
 

@@ -18,6 +18,8 @@ packages=(
   desktop-file-utils dpkg-dev file
   # tests and benchmarks; ImageMagick and icoutils read back what we write
   libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
+  # Qt's ICNS reader, which reads back the .icns files the icon sets hold
+  qt6-image-formats-plugins
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

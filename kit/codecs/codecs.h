@@ -23,5 +23,6 @@ Codec tgaCodec();
 Codec wbmpCodec();
 Codec tiffCodec();
 Codec gifCodec();
+Codec curCodec();
 
 }  // namespace kit::codecs

@@ -1,8 +1,10 @@
-// The Windows icon codec: every image of an icon file is one page; bitmap (DIB) and PNG
-// entries are read, and icons are written single or multi-image in the classic layout:
-// 6-byte header, 16-byte directory entries, then per image either a PNG file (images
-// over 255 pixels a side) or a 40-byte BITMAPINFOHEADER with doubled height, palette,
-// colour rows bottom-up and the one-bit AND mask.
+// The Windows icon and cursor codecs: every image of an icon or cursor file is one page;
+// bitmap (DIB) and PNG entries are read, and both are written single or multi-image in
+// the classic layout: 6-byte header, 16-byte directory entries, then per image either a
+// PNG file (images over 255 pixels a side) or a 40-byte BITMAPINFOHEADER with doubled
+// height, palette, colour rows bottom-up and the one-bit AND mask. A cursor file differs
+// in its resource type (2) and keeps each image's hot spot in the directory entry, where
+// an icon has its planes and bit count.
 #include <cstring>
 
 #include "kit/codecs/bmp.h"
@@ -19,15 +21,19 @@ namespace {
 constexpr size_t kHeaderSize = 6;
 constexpr size_t kEntrySize = 16;
 constexpr uint32_t kLargestBitmapSide = 255;
+constexpr uint16_t kIconResource = 1;
+constexpr uint16_t kCursorResource = 2;
 
 struct Entry {
+    uint16_t planes = 0;  // a cursor's hot spot x
+    uint16_t bits = 0;    // a cursor's hot spot y
     uint32_t bytes = 0;
     uint32_t offset = 0;
 };
 
-bool sniffIco(const uint8_t* data, size_t size) {
+bool sniffIconFile(const uint8_t* data, size_t size, uint16_t resource) {
     ByteReader r(data, size);
-    if (r.u16le() != 0 || r.u16le() != 1)
+    if (r.u16le() != 0 || r.u16le() != resource)
         return false;
     const uint16_t count = r.u16le();
     if (r.failed() || count == 0 || kHeaderSize + kEntrySize * count > size)
@@ -45,9 +51,19 @@ bool sniffIco(const uint8_t* data, size_t size) {
     return headerSize == 40 || headerSize == 12 || headerSize == 108 || headerSize == 124;
 }
 
-bool decodeIco(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+bool sniffIco(const uint8_t* data, size_t size) {
+    return sniffIconFile(data, size, kIconResource);
+}
+
+bool sniffCur(const uint8_t* data, size_t size) {
+    return sniffIconFile(data, size, kCursorResource);
+}
+
+// Reads an icon or a cursor file (either codec takes both); name starts the error texts.
+bool decodeIconFile(const uint8_t* data, size_t size, int page, const std::string& name, Image& out,
+                    std::string& error) {
     if (size == 0) {
-        error = "ICO: the file is empty";
+        error = name + ": the file is empty";
         return false;
     }
     ByteReader r(data, size);
@@ -55,35 +71,37 @@ bool decodeIco(const uint8_t* data, size_t size, int page, Image& out, std::stri
     const uint16_t type = r.u16le();
     const uint16_t count = r.u16le();
     if (r.failed()) {
-        error = "ICO: the file is too short for an icon header";
+        error = name + ": the file is too short for an icon header";
         return false;
     }
-    if (reserved != 0 || (type != 1 && type != 2)) {
-        error = "ICO: not an icon file (bad header)";
+    if (reserved != 0 || (type != kIconResource && type != kCursorResource)) {
+        error = name + ": not an icon file (bad header)";
         return false;
     }
     if (count == 0) {
-        error = "ICO: the icon file holds no images";
+        error = name + ": the icon file holds no images";
         return false;
     }
     if (kHeaderSize + kEntrySize * count > size) {
-        error = "ICO: the directory of " + std::to_string(count) + " images is truncated";
+        error = name + ": the directory of " + std::to_string(count) + " images is truncated";
         return false;
     }
     std::vector<Entry> entries(count);
     for (uint16_t i = 0; i < count; ++i) {
-        r.skip(8);
+        r.skip(4);
+        entries[i].planes = r.u16le();
+        entries[i].bits = r.u16le();
         entries[i].bytes = r.u32le();
         entries[i].offset = r.u32le();
         if (entries[i].bytes == 0 || entries[i].offset > size ||
             entries[i].bytes > size - entries[i].offset) {
-            error = "ICO: image " + std::to_string(i + 1) + " of " + std::to_string(count) +
+            error = name + ": image " + std::to_string(i + 1) + " of " + std::to_string(count) +
                     " points outside the file";
             return false;
         }
     }
     if (page >= count) {
-        error = "ICO: page " + std::to_string(page) + " does not exist (the file has " +
+        error = name + ": page " + std::to_string(page) + " does not exist (the file has " +
                 std::to_string(count) + (count == 1 ? " page)" : " pages)");
         return false;
     }
@@ -93,16 +111,26 @@ bool decodeIco(const uint8_t* data, size_t size, int page, Image& out, std::stri
     if (isPng(block, e.bytes)) {
         ok = decodePng(block, e.bytes, out, error);
         if (!ok)
-            error = "ICO: image " + std::to_string(page + 1) + ": " + error;
+            error = name + ": image " + std::to_string(page + 1) + ": " + error;
     } else {
-        ok = decodeDib(block, e.bytes, 0, true, "ICO", out, error);
+        ok = decodeDib(block, e.bytes, 0, true, name.c_str(), out, error);
     }
     if (!ok) {
         out.destroy();
         return false;
     }
     out.setNumFrames(count);
+    if (type == kCursorResource)
+        out.setHotSpot(HotSpot{e.planes, e.bits});
     return true;
+}
+
+bool decodeIco(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+    return decodeIconFile(data, size, page, "ICO", out, error);
+}
+
+bool decodeCur(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
+    return decodeIconFile(data, size, page, "CUR", out, error);
 }
 
 // The transparent colour the AND mask compares pixels with, when the image has one.
@@ -179,10 +207,14 @@ void writeBitmap(const Image& img, int bitCount, std::vector<uint8_t>& out) {
     }
 }
 
-bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
-               std::vector<uint8_t>& out, std::string& error) {
+// Writes an icon file, or a cursor file with each image's hot spot (0, 0 when it has none).
+bool encodeIconFile(const std::vector<const Image*>& pages, uint16_t resource,
+                    std::vector<uint8_t>& out, std::string& error) {
+    const bool cursor = resource == kCursorResource;
+    const std::string name = cursor ? "CUR" : "ICO";
     if (pages.size() > 0xFFFF) {
-        error = "ICO: too many images for one icon file";
+        error = cursor ? "CUR: too many images for one cursor file"
+                       : "ICO: too many images for one icon file";
         return false;
     }
     const size_t n = pages.size();
@@ -193,7 +225,7 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
         bitCounts[i] = img.alphaIsValid() && img.bpp() == 24 ? 32 : img.bpp();
         if (img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide) {
             if (!encodePng(img, blocks[i], error)) {
-                error = "ICO: image " + std::to_string(i + 1) + ": " + error;
+                error = name + ": image " + std::to_string(i + 1) + ": " + error;
                 return false;
             }
         } else {
@@ -203,7 +235,7 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
     out.clear();
     ByteWriter w(out);
     w.u16le(0);
-    w.u16le(1);
+    w.u16le(resource);
     w.u16le(static_cast<uint16_t>(n));
     uint64_t offset = kHeaderSize + kEntrySize * n;
     for (size_t i = 0; i < n; ++i) {
@@ -213,13 +245,15 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
         w.u8(png ? 0 : static_cast<uint8_t>(img.height()));
         w.u8(static_cast<uint8_t>(img.numColors() % 256));
         w.u8(0);
-        w.u16le(0);
-        w.u16le(static_cast<uint16_t>(bitCounts[i]));
+        const HotSpot spot = img.hotSpot().value_or(HotSpot{});
+        w.u16le(cursor ? spot.x : 0);
+        w.u16le(cursor ? spot.y : static_cast<uint16_t>(bitCounts[i]));
         w.u32le(static_cast<uint32_t>(blocks[i].size()));
         w.u32le(static_cast<uint32_t>(offset));
         offset += blocks[i].size();
         if (offset > 0xFFFFFFFFull) {
-            error = "ICO: the images are too large for one icon file";
+            error = cursor ? "CUR: the images are too large for one cursor file"
+                           : "ICO: the images are too large for one icon file";
             out.clear();
             return false;
         }
@@ -229,10 +263,24 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
     return true;
 }
 
+bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
+               std::vector<uint8_t>& out, std::string& error) {
+    return encodeIconFile(pages, kIconResource, out, error);
+}
+
+bool encodeCur(const std::vector<const Image*>& pages, const std::string&,
+               std::vector<uint8_t>& out, std::string& error) {
+    return encodeIconFile(pages, kCursorResource, out, error);
+}
+
 }  // namespace
 
 Codec icoCodec() {
     return {IMAGE_TYPE_ICO, "ICO", sniffIco, decodeIco, encodeIco, true};
+}
+
+Codec curCodec() {
+    return {IMAGE_TYPE_CUR, "CUR", sniffCur, decodeCur, encodeCur, true};
 }
 
 }  // namespace kit::codecs

@@ -21,6 +21,7 @@ const std::vector<Codec>& allCodecs() {
         pgxCodec(),
         bmpCodec(),
         icoCodec(),
+        curCodec(),
         wmfCodec(),
         // Weak sniffers last.
         tgaCodec(),

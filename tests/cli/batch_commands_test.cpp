@@ -274,3 +274,80 @@ TEST_F(BatchCommands, PhotoshopFilesGoThroughTheConverter) {
 }
 
 }  // namespace
+
+TEST_F(BatchCommands, CursorCarriesItsHotSpotsScaledToEverySize) {
+    SaveThreePageIcon("logo.ico");
+    ASSERT_EQ(Run("cursor logo.ico --hotspot 47,24 --hotspot 16:2,3 --flip -o arrow"), 0)
+        << Errors();
+    std::string listing;
+    ASSERT_EQ(RunCommand("icotool -l '" + File("arrow.cur") + "'", &listing), 0);
+    for (const char* line : {"--width=48 --height=48 --bit-depth=8 --palette-size=256 "
+                             "--hotspot-x=47 --hotspot-y=24",
+                             "--width=32 --height=32 --bit-depth=8 --palette-size=256 "
+                             "--hotspot-x=31 --hotspot-y=16",
+                             "--width=16 --height=16 --bit-depth=8 --palette-size=256 "
+                             "--hotspot-x=2 --hotspot-y=3"})
+        EXPECT_NE(listing.find(line), std::string::npos) << listing;
+
+    // info names the format and adds the hot spot to each cursor page, and only to those.
+    std::string output;
+    ASSERT_EQ(Run("info arrow.cur logo.ico", &output), 0) << Errors();
+    EXPECT_NE(output.find("arrow.cur\tpage 0\tCUR\t48x48\t8-bit\tpalette 256\talpha no\t"
+                          "transparent -1\thot spot 47,24\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("arrow.cur\tpage 2\tCUR\t16x16\t8-bit\tpalette 256\talpha no\t"
+                          "transparent -1\thot spot 2,3\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("logo.ico\tpage 0\tICO\t16x16\t8-bit\tpalette 256\talpha no\t"
+                          "transparent -1\n"),
+              std::string::npos)
+        << output;
+
+    // A cursor read back keeps its hot spots when no new ones are given.
+    ASSERT_EQ(Run("cursor arrow.cur -o again.cur"), 0) << Errors();
+    EXPECT_EQ(Pages("again.cur")[1].hotSpot(), std::optional<kit::HotSpot>(kit::HotSpot{31, 16}));
+}
+
+TEST_F(BatchCommands, CursorRefusesBadHotSpots) {
+    SaveThreePageIcon("logo.ico");
+    EXPECT_EQ(Run("cursor logo.ico --hotspot 3 -o a.cur"), 2);
+    EXPECT_NE(Errors().find("bad value \"3\" for --hotspot"), std::string::npos) << Errors();
+    EXPECT_EQ(Run("cursor logo.ico --hotspot 32:40,1 -o a.cur"), 1);
+    EXPECT_NE(Errors().find("the hot spot 40,1 lies outside the 32x32 image"), std::string::npos)
+        << Errors();
+    EXPECT_FALSE(fs::exists(File("a.cur")));
+}
+
+TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
+    kit::Image big = MakeItem(24, 512, 512, "", 0, true);
+    Save(big, "logo.png", IMAGE_TYPE_PNG);
+    std::string output;
+    ASSERT_EQ(
+        Run("set logo.png --target favicon,windows --target macos --target linux -o site", &output),
+        0)
+        << Errors();
+    // The name defaults to the first input's; every written path is listed, then the links.
+    for (const char* file : {"favicon.ico", "apple-touch-icon.png", "site.webmanifest", "logo.ico",
+                             "logo.icns", "hicolor/22x22/apps/logo.png"}) {
+        EXPECT_TRUE(fs::is_regular_file(File(std::string("site/") + file))) << file;
+        EXPECT_NE(output.find(std::string("site/") + file + "\n"), std::string::npos) << output;
+    }
+    EXPECT_NE(output.find("\nFor the page's <head>:\n<link rel=\"icon\" href=\"/favicon.ico\" "
+                          "sizes=\"32x32\">\n"),
+              std::string::npos)
+        << output;
+    ASSERT_EQ(RunCommand("python3 -m json.tool '" + File("site/site.webmanifest") + "'"), 0);
+
+    EXPECT_EQ(Run("set logo.png --target macos,linux -o site"), 1);
+    EXPECT_NE(Errors().find("site/logo.icns: exists already (nothing was written)"),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(Run("set logo.png --target macos --name logo -o site --force"), 0) << Errors();
+
+    EXPECT_EQ(Run("set logo.png --target ios -o site"), 2);
+    EXPECT_NE(Errors().find("unknown --target \"ios\""), std::string::npos) << Errors();
+    EXPECT_EQ(Run("set logo.png --target favicon --background blue -o other"), 2);
+    EXPECT_FALSE(fs::exists(File("other")));
+}

@@ -115,6 +115,7 @@ TEST(Install, DesktopEntryIsValidAndOpensEveryFormatTheProgramImports) {
         {"mng", "video/x-mng"},
         {"jng", "image/x-jng"},
         {"psd", "image/vnd.adobe.photoshop"},
+        {"cur", "image/x-win-bitmap"},
     };
     for (const auto& format : formats)
         EXPECT_NE((";" + types).find(std::string(";") + format.type + ";"), std::string::npos)

@@ -82,3 +82,12 @@ TEST(Formats, JpegTwoThousandIsRefusedWithAMessage) {
               (RecordedMessage{"This format is not supported in this version of Velmora", "Error",
                                MessageIcon::Stop, MessageButtons::Ok}));
 }
+
+TEST(Formats, CursorsAreImportedAndListedAfterTheSharedEntries) {
+    EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension("/a/Arrow.CUR")), IMAGE_TYPE_CUR);
+    // The import list is the shared one with the cursor pair appended; the shared list,
+    // which the export shows, keeps its fifteen pairs.
+    const std::string shared = BuildImageFileFilter();
+    EXPECT_EQ(BuildImportFileFilter(),
+              shared.substr(0, shared.size() - 1) + "Windows Cursor (*.cur)|*.cur||");
+}

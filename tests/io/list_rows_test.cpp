@@ -68,3 +68,16 @@ TEST(ListRows, FileSizesAndFormatNames) {
     EXPECT_STREQ(GetFormatName("tiff"), "Tagged Image Format");
     EXPECT_STREQ(GetFormatName("mng"), "");
 }
+
+TEST(ListRows, CursorItemsShowTheirHotSpotAfterTheSize) {
+    CIcoImage cursor = Item(24, true);
+    cursor.m_strFileName = "/x/arrow.cur";
+    cursor.setHotSpot(kit::HotSpot{3, 5});
+    const CRowTexts texts = MakeRowTexts(cursor, "     1.50 KB");
+    EXPECT_EQ(texts.size, "16 x 16,      1.50 KB, Hot spot 3, 5");
+    EXPECT_EQ(texts.format, "Windows Cursor");
+
+    CIcoImage icon = Item(24, true);
+    icon.m_strFileName = "/x/logo.ico";
+    EXPECT_EQ(MakeRowTexts(icon, "     1.50 KB").size, "16 x 16,      1.50 KB");
+}

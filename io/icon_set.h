@@ -1,0 +1,84 @@
+// Icon sets: every icon file a project ships for one platform, made from the same items
+// in one step: the favicon set of a web site, the Windows .ico, the macOS .icns and the
+// Linux icon theme's folders. The targets are a table; a run plans every file of the
+// chosen targets in memory, writes them all to temporary files, and only then moves
+// them into place, so that a failure leaves no partial set behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/color.h"
+#include "model/ico_image.h"
+
+class CUserInterface;
+
+enum class IconSetTarget { Favicon, Windows, Macos, Linux };
+
+// What to do with a file of the set that exists already.
+enum class IconSetExisting {
+    Refuse,   // fail, naming the file, before anything is written (velmora-cli's default)
+    Replace,  // replace it (velmora-cli --force)
+    Ask,      // ask the person once for all of them (the window)
+};
+
+struct CIconSetOptions {
+    std::vector<IconSetTarget> targets;
+    std::string name;    // NAME of NAME.ico, NAME.icns, hicolor/.../NAME.png
+    std::string folder;  // where the set goes; made when missing
+    // The favicon's opaque pictures (apple-touch-icon.png, the maskable one) lie on it.
+    kit::RgbQuad background{255, 255, 255, 0};
+    IconSetExisting existing = IconSetExisting::Refuse;
+    // The file of a vector source (.svg or .svgz) among the inputs, empty when none: it is
+    // copied as favicon.svg and hicolor/scalable/apps/NAME.svg.
+    std::string vectorSource;
+};
+
+// One file of a set, made in memory: its path below the set's folder and its bytes.
+struct CIconSetFile {
+    std::string relativePath;
+    std::vector<uint8_t> bytes;
+};
+
+struct CIconSetOutcome {
+    std::vector<std::string> writtenPaths;  // full paths, in the order written
+    std::string htmlLinks;                  // the favicon's <link> lines, one a line
+    std::string error;                      // why the run failed, naming the file
+    bool cancelled = false;                 // the person chose not to replace
+};
+
+// A target of the table: its name on the command line and in the window, and the
+// function that makes its files.
+class CSetSizeMaker;
+struct CIconSetTargetEntry {
+    IconSetTarget id = IconSetTarget::Favicon;
+    const char* name = "";   // "favicon", as velmora-cli --target takes it
+    const char* title = "";  // what the window's check box says
+    // Adds the target's files; false with error set (naming the file) on failure.
+    bool (*plan)(CSetSizeMaker& sizes, const CIconSetOptions& options,
+                 std::vector<CIconSetFile>& files, std::string& error) = nullptr;
+};
+const std::vector<CIconSetTargetEntry>& GetIconSetTargets();
+// The entry of a command-line name ("favicon", "windows", "macos", "linux"), or null.
+const CIconSetTargetEntry* FindIconSetTarget(const std::string& name);
+
+// The favicon's HTML <link> lines for the files it writes.
+std::string MakeFaviconLinks(bool withSvg);
+
+// Whether a path names a vector source by its extension (.svg, .svgz).
+bool IsVectorSourcePath(const std::string& path);
+
+class CIconSetWriter {
+public:
+    explicit CIconSetWriter(CUserInterface& ui);
+
+    // Makes and writes the set from the items. False with outcome.error set when the
+    // options are wrong (no target, a name that is no file name), a file exists and may
+    // not be replaced, or a picture or a write fails; nothing of this run then stays.
+    bool Write(const std::vector<const CIcoImage*>& items, const CIconSetOptions& options,
+               CIconSetOutcome& outcome);
+
+private:
+    CUserInterface& m_ui;
+};
