@@ -23,5 +23,6 @@ Codec tgaCodec();
 Codec wbmpCodec();
 Codec tiffCodec();
 Codec gifCodec();
+Codec svgCodec();
 
 }  // namespace kit::codecs

@@ -22,6 +22,7 @@ const std::vector<Codec>& allCodecs() {
         bmpCodec(),
         icoCodec(),
         wmfCodec(),
+        svgCodec(),  // markup with an <svg element, or gzip holding it
         // Weak sniffers last.
         tgaCodec(),
         wbmpCodec(),

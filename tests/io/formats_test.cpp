@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/scripted_ui.h"
 
 using namespace kit;
@@ -81,4 +83,14 @@ TEST(Formats, JpegTwoThousandIsRefusedWithAMessage) {
     EXPECT_EQ(ui.messages[0],
               (RecordedMessage{"This format is not supported in this version of Velmora", "Error",
                                MessageIcon::Stop, MessageButtons::Ok}));
+}
+
+TEST(Formats, TheImportListAddsVectorDrawingsAfterTheSharedEntries) {
+    const std::string shared = BuildImageFileFilter();
+    const std::string import = BuildImportFileFilter();
+    EXPECT_EQ(import, shared.substr(0, shared.size() - 1) +
+                          "Scalable Vector Graphics (*.svg; *.svgz)|*.svg;*.svgz||");
+    EXPECT_EQ(std::count(import.begin(), import.end(), '|'), 2 * kImportFileFilterCount + 1);
+    for (const char* name : {"logo.svg", "LOGO.SVGZ"})
+        EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension(name)), IMAGE_TYPE_SVG) << name;
 }
