@@ -234,10 +234,14 @@ TEST_F(ImportTest, VectorDrawingsBecomeItemsThatKeepTheirFilesBytes) {
     const std::string damaged = files.file("damaged.SVG");
     WriteBytes(svg, std::vector<uint8_t>(text.begin(), text.end()));
     WriteBytes(damaged, std::vector<uint8_t>(text.begin(), text.begin() + 40));
-    pipeline.ImportFiles({svg, damaged});
+    const std::string png = WritePng(files.file("a.png"), 4, 4, kRed);
+    pipeline.ImportFiles({svg, damaged, png});
 
-    ASSERT_EQ(images.m_arrImages.size(), 1u);
-    const CIcoImage& item = images.m_arrImages[0];
+    ASSERT_EQ(images.m_arrImages.size(), 2u);
+    const auto it = std::find_if(images.m_arrImages.begin(), images.m_arrImages.end(),
+                                 [&](const CIcoImage& each) { return each.m_strFileName == svg; });
+    ASSERT_NE(it, images.m_arrImages.end());
+    const CIcoImage& item = *it;
     EXPECT_EQ(item.type(), kit::IMAGE_TYPE_SVG);
     EXPECT_EQ(item.width(), 20u);
     EXPECT_EQ(item.height(), 10u);
@@ -249,8 +253,6 @@ TEST_F(ImportTest, VectorDrawingsBecomeItemsThatKeepTheirFilesBytes) {
     EXPECT_EQ(ui.messages[0], DecodeMessage(damaged, pipeline.LastOutcome().failedReason));
     EXPECT_EQ(pipeline.LastOutcome().failedReason.rfind("SVG: ", 0), 0u);
     // A raster file keeps no source.
-    pipeline.ImportFiles({WritePng(files.file("a.png"), 4, 4, kRed)});
-    ASSERT_EQ(images.m_arrImages.size(), 2u);
     for (const CIcoImage& each : images.m_arrImages)
         EXPECT_EQ(each.m_pVectorSource != nullptr, each.m_strFileName == svg);
 }
