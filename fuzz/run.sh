@@ -33,6 +33,7 @@ for name in "${!ext_of[@]}"; do
   # Every input a fuzzer found before is a seed too.
   cp -t "$corpus" tests/data/crashers/"$name"/* 2>/dev/null || true
   echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"
+  LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp \
   build/fuzz/fuzz/fuzz_$name "$corpus" -artifact_prefix="$findings/" -max_total_time="$seconds" \
     -rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=5 -print_final_stats=1 "${extra[@]}" 2>&1 |
     grep -E 'stat::|ERROR|SUMMARY|Done' || true
