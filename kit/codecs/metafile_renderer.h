@@ -28,12 +28,13 @@ struct VelmoraMetafileRenderer {
     // that no reference to a file or the network resolves; only data: URLs load.
     // measureSvg gives the drawing's own size in pixels at 96 dpi: its width and height,
     // else its view box, else 256 for what neither tells. renderSvg draws the document
-    // stretched to width x height, pixels as render gives them. Both return 1 on
-    // success, else 0 with a message in error.
+    // stretched to width x height, pixels as render gives them, in a child process
+    // that is ended after `seconds`. Both return 1 on success, else 0 with a message in
+    // error.
     int (*measureSvg)(const uint8_t* data, size_t size, double* width, double* height, char* error,
                       size_t errorSize);
     int (*renderSvg)(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                     uint8_t** pixels, char* error, size_t errorSize);
+                     double seconds, uint8_t** pixels, char* error, size_t errorSize);
 };
 
 // The module's one exported symbol.

@@ -171,6 +171,11 @@ bool measure(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height
 
 bool draw(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Image& out,
           std::string& error) {
+    return drawWithin(kDrawSeconds, data, size, width, height, out, error);
+}
+
+bool drawWithin(double seconds, const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                Image& out, std::string& error) {
     out.destroy();
     if (!checkExtent(width, height, "SVG", error))
         return false;
@@ -188,7 +193,7 @@ bool draw(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Ima
     uint8_t* pixels = nullptr;
     char message[512] = {};
     if (!renderer->renderSvg(reinterpret_cast<const uint8_t*>(text.data()), text.size(), width,
-                             height, &pixels, message, sizeof message)) {
+                             height, seconds, &pixels, message, sizeof message)) {
         error = message[0] ? message : "SVG: the drawing cannot be drawn";
         return false;
     }

@@ -49,4 +49,11 @@ bool measure(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height
 bool draw(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Image& out,
           std::string& error);
 
+// Longest a drawing may take; it is drawn in a child process that is ended then, and
+// the draw fails with "SVG: the drawing takes longer than N s".
+inline constexpr double kDrawSeconds = 30;
+// draw() with another time limit (for tests).
+bool drawWithin(double seconds, const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                Image& out, std::string& error);
+
 }  // namespace kit::codecs::svg

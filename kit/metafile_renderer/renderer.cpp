@@ -357,12 +357,12 @@ int measureSvg(const uint8_t* data, size_t size, double* width, double* height, 
         error, errorSize);
 }
 
-int renderSvg(const uint8_t* data, size_t size, uint32_t width, uint32_t height, uint8_t** pixels,
-              char* error, size_t errorSize) {
+int renderSvg(const uint8_t* data, size_t size, uint32_t width, uint32_t height, double seconds,
+              uint8_t** pixels, char* error, size_t errorSize) {
     return svgCall(
         [&](std::string& message) {
-            return kit::codecs::metafile::renderSvgDocument(data, size, width, height, *pixels,
-                                                            message);
+            return kit::codecs::metafile::renderSvgDocument(data, size, width, height, seconds,
+                                                            *pixels, message);
         },
         error, errorSize);
 }

@@ -11,8 +11,9 @@ namespace kit::codecs::metafile {
 bool measureSvgDocument(const uint8_t* data, size_t size, double& width, double& height,
                         std::string& error);
 // Draws the document stretched to width x height into a malloc'd buffer of blue, green,
-// red and alpha bytes (not premultiplied), top row first.
+// red and alpha bytes (not premultiplied), top row first, in a child process that is
+// ended after `seconds`.
 bool renderSvgDocument(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                       uint8_t*& pixelsOut, std::string& error);
+                       double seconds, uint8_t*& pixelsOut, std::string& error);
 
 }  // namespace kit::codecs::metafile

@@ -246,3 +246,22 @@ TEST(Svg, DamagedFilesGiveOneLineSvgErrors) {
         }
     }
 }
+
+TEST(Svg, ADrawingThatTakesTooLongIsEndedAtTheTimeLimit) {
+    // Ten full-size blurs of a large radius take many seconds to draw.
+    std::string body = "<filter id=\"f\"><feGaussianBlur stdDeviation=\"300\"/></filter>";
+    for (int i = 0; i < 10; ++i)
+        body += "<rect width=\"2048\" height=\"2048\" filter=\"url(#f)\"/>";
+    const std::vector<uint8_t> bytes = Bytes(Svg("width=\"2048\" height=\"2048\"", body));
+    Image out;
+    std::string error;
+    EXPECT_FALSE(codecs::svg::drawWithin(0.5, bytes.data(), bytes.size(), 2048, 2048, out, error));
+    EXPECT_EQ(error, "SVG: the drawing takes longer than 0.5 s");
+    EXPECT_FALSE(out.isValid());
+    // The same limit lets a small drawing through.
+    const std::vector<uint8_t> small =
+        Bytes(Svg("width=\"8\" height=\"8\"", "<rect width=\"4\" height=\"4\"/>"));
+    ASSERT_TRUE(codecs::svg::drawWithin(0.5, small.data(), small.size(), 8, 8, out, error))
+        << error;
+    EXPECT_EQ(out.alphaAt(0, 7), 255);
+}
