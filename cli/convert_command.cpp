@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "io/formats.h"
 #include "kit/codec.h"
+#include "model/vector_source.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int Convert(const ConvertOptions& o, const std::vector<CEditStep>& edits) {
         CIcoImage item;
         static_cast<kit::Image&>(item) = image;
         item.m_strFileName = o.input;
+        std::string sourceError;  // without its source, a drawing is resized as pixels
+        AttachVectorSource(item, o.input, sourceError);
         ApplyEditSteps(item, edits);
         image = item;
     }

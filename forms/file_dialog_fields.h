@@ -7,7 +7,7 @@
 // The Import dialog: an open dialog for several existing files.
 struct CImportDialogFields {
     std::string title;    // "Import Files"
-    std::string filter;   // BuildImageFileFilter's list
+    std::string filter;   // BuildImportFileFilter's list
     int filterIndex = 1;  // 1-based; on OK the type in use
     // In: the initial file name (a folder or a file path). On OK: the folder of the
     // chosen files when there are several, the one file's full path otherwise.

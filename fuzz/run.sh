@@ -22,6 +22,7 @@ VELMORA_SEED_DIR=$PWD/$seeds build/asan/tests/codec_tests >/dev/null 2>&1 || tru
 declare -A ext_of=([bmp]="bmp" [gif]="gif" [jpg]="jpg jpeg" [png]="png" [ico]="ico" [tif]="tif tiff"
                    [tga]="tga" [pcx]="pcx" [wbmp]="wbmp" [wmf]="wmf emf" [jp2]="jp2 j2k" [jpc]="jpc j2c"
                    [pgx]="pgx" [pnm]="pnm pgm ppm pbm pam" [ras]="ras" [mng]="mng jng")
+ext_of[svg]="svg svgz"
 for name in "${!ext_of[@]}"; do
   [ -n "$only" ] && [[ " $only " != *" $name "* ]] && continue
   corpus=build/fuzz/corpus/$name findings=build/fuzz/findings/$name
@@ -32,6 +33,7 @@ for name in "${!ext_of[@]}"; do
   # Every input a fuzzer found before is a seed too.
   cp -t "$corpus" tests/data/crashers/"$name"/* 2>/dev/null || true
   echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"
+  LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp \
   build/fuzz/fuzz/fuzz_$name "$corpus" -artifact_prefix="$findings/" -max_total_time="$seconds" \
     -rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=5 -print_final_stats=1 "${extra[@]}" 2>&1 |
     grep -E 'stat::|ERROR|SUMMARY|Done' || true

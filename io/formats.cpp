@@ -24,7 +24,7 @@ struct ExtensionType {
     int type;
 };
 
-constexpr std::array<ExtensionType, 25> kExtensionTypes{{
+constexpr std::array<ExtensionType, 27> kExtensionTypes{{
     {"bmp", IMAGE_TYPE_BMP},  {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
     {"jpeg", IMAGE_TYPE_JPG}, {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
     {"tiff", IMAGE_TYPE_TIF}, {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
@@ -33,7 +33,7 @@ constexpr std::array<ExtensionType, 25> kExtensionTypes{{
     {"jpc", IMAGE_TYPE_JPC},  {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
     {"pnm", IMAGE_TYPE_PNM},  {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
     {"ras", IMAGE_TYPE_RAS},  {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
-    {"cur", IMAGE_TYPE_CUR},
+    {"svg", IMAGE_TYPE_SVG},  {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},
 }};
 
 struct FilterEntry {
@@ -61,10 +61,20 @@ constexpr std::array<FilterEntry, kImageFileFilterCount> kFilters{{
     {"All Files (*.*)", "*.*"},
 }};
 
-// Formats the import reads beyond the shared list, appended after its entries.
-constexpr std::array<FilterEntry, 1> kImportOnlyFilters{{
+// The formats only the import reads, after the shared list's entries.
+constexpr std::array<FilterEntry, kImportFileFilterCount - kImageFileFilterCount> kImportFilters{{
+    {"Scalable Vector Graphics (*.svg; *.svgz)", "*.svg;*.svgz"},
     {"Windows Cursor (*.cur)", "*.cur"},
 }};
+
+void AppendFilterEntries(std::string& filter, const auto& entries) {
+    for (const FilterEntry& entry : entries) {
+        filter += entry.description;
+        filter += '|';
+        filter += entry.pattern;
+        filter += '|';
+    }
+}
 
 constexpr std::array<std::string_view, 13> kIndexExtensions{
     "png", "bmp", "wbmp", "ico", "tif", "tga", "pcx", "wmf", "emf", "jpg", "j2k", "pnm", "psd"};
@@ -87,15 +97,6 @@ int GetImageTypeFromExtension(std::string_view extension) {
     return IMAGE_TYPE_UNKNOWN;
 }
 
-static void AppendFilterEntries(std::string& filter, const auto& entries) {
-    for (const FilterEntry& entry : entries) {
-        filter += entry.description;
-        filter += '|';
-        filter += entry.pattern;
-        filter += '|';
-    }
-}
-
 std::string BuildImageFileFilter() {
     std::string filter;
     AppendFilterEntries(filter, kFilters);
@@ -106,7 +107,7 @@ std::string BuildImageFileFilter() {
 std::string BuildImportFileFilter() {
     std::string filter;
     AppendFilterEntries(filter, kFilters);
-    AppendFilterEntries(filter, kImportOnlyFilters);
+    AppendFilterEntries(filter, kImportFilters);
     filter += '|';
     return filter;
 }

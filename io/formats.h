@@ -1,5 +1,6 @@
 // The formats table: file extension to image type id, the image file filter list
-// shared by the import and export dialogs, and filter positions back to extensions.
+// shared by the import and export dialogs (the import's with entries of its own), and
+// filter positions back to extensions.
 #pragma once
 
 #include <string>
@@ -19,12 +20,13 @@ int GetImageTypeFromExtension(std::string_view extension);
 // Description and pattern pairs, each as "description|pattern|", then one more "|".
 std::string BuildImageFileFilter();
 
-// The Import dialog's list: the same pairs, then the formats only the import reads
-// ("Windows Cursor (*.cur)"), in the same form.
-std::string BuildImportFileFilter();
-
 // The number of description and pattern pairs in the filter list.
 inline constexpr int kImageFileFilterCount = 15;
+
+// The Import dialog's list: the pairs of BuildImageFileFilter, then those of the formats
+// only the import reads (Scalable Vector Graphics, ..., Windows Cursor), in the same form.
+std::string BuildImportFileFilter();
+inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 2;
 
 // Marker returned for a filter position whose format cannot be written.
 inline constexpr const char* kFormatNotSupported = "format_not_supported";

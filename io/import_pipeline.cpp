@@ -11,6 +11,7 @@
 #include "io/psd_conversion.h"
 #include "kit/codec.h"
 #include "kit/file_name.h"
+#include "model/vector_source.h"
 #include "seam/user_interface.h"
 #include "settings/setting_keys.h"
 #include "spawn/console_output.h"
@@ -196,6 +197,11 @@ CIcoImage* CImportPipeline::LoadImagePage(const std::string& path, int page) {
             m_strPageError = image.lastError();
             NoteFailure(path, m_strPageError);
             return nullptr;
+        } else {
+            // A vector drawing keeps its file's bytes; a file gone since the decode leaves a
+            // plain raster item.
+            std::string sourceError;
+            AttachVectorSource(image, path, sourceError);
         }
         const size_t index = CImageCollection::AddImage(m_images.m_arrImages, image);
         CIcoImage& item = m_images.m_arrImages[index];

@@ -92,6 +92,8 @@ const char* GetFormatName(const std::string& extension) {
         {"pnm", "Portable Pixmap Format"},
         {"psd", "Adobe Photoshop Format"},
         {"gif", "CompuServe Bitmap"},
+        {"svg", "Scalable Vector Graphics"},
+        {"svgz", "Scalable Vector Graphics"},
         {"cur", "Windows Cursor"},
     };
     for (const Entry& entry : kNames)

@@ -22,6 +22,7 @@ enum ImageType : int {
     IMAGE_TYPE_RAS = 15,
     // 16 is never produced from an extension.
     IMAGE_TYPE_MNG = 17,
+    IMAGE_TYPE_SVG = 18,
     IMAGE_TYPE_CUR = 23,
 };
 

@@ -10,6 +10,7 @@ CIcoImage& CIcoImage::operator=(const CIcoImage& other) {
     m_strFileName = other.m_strFileName;
     m_rcPreview = other.m_rcPreview;
     m_nListKey = other.m_nListKey;
+    m_pVectorSource = other.m_pVectorSource;
     return *this;
 }
 
@@ -20,6 +21,7 @@ CIcoImage& CIcoImage::operator=(CIcoImage&& other) noexcept {
     m_strFileName = std::move(other.m_strFileName);
     m_rcPreview = other.m_rcPreview;
     m_nListKey = other.m_nListKey;
+    m_pVectorSource = std::move(other.m_pVectorSource);
     return *this;
 }
 
@@ -28,6 +30,7 @@ void CIcoImage::ExchangeContent(CIcoImage& other) noexcept {
     m_strFileName.swap(other.m_strFileName);
     std::swap(m_rcPreview, other.m_rcPreview);
     std::swap(m_nListKey, other.m_nListKey);
+    m_pVectorSource.swap(other.m_pVectorSource);
 }
 
 int ComputeSizeStatus(int64_t width, int64_t height) {

@@ -3,9 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "kit/bulk_allocator.h"
 #include "kit/image.h"
+
+// The bytes of a vector file (SVG or SVGZ) an item was drawn from, shared by the item's
+// copies and snapshots and never changed.
+using CVectorSource = std::shared_ptr<const kit::BulkBytes>;
 
 // A rectangle of four signed 32-bit integers.
 struct CRect {
@@ -27,8 +33,8 @@ public:
     // Copies the picture and all four fields, the size status included.
     CIcoImage(const CIcoImage& other) = default;
     CIcoImage(CIcoImage&& other) noexcept = default;
-    // Copies the picture, file name, preview rectangle and list key; the target
-    // keeps its own size status.
+    // Copies the picture, file name, preview rectangle, list key and vector source; the
+    // target keeps its own size status.
     CIcoImage& operator=(const CIcoImage& other);
     CIcoImage& operator=(CIcoImage&& other) noexcept;
     ~CIcoImage() override = default;
@@ -40,6 +46,9 @@ public:
     CRect m_rcPreview;
     int32_t m_nListKey = 0;
     int32_t m_nSizeStatus = ICON_SIZE_OK;
+    // The vector file the pixels were drawn from (see model/vector_source.h); empty for a
+    // plain raster item.
+    CVectorSource m_pVectorSource;
 };
 
 // ICON_SIZE_LARGE when either side exceeds 48, else ICON_SIZE_OK when square,

@@ -9,6 +9,7 @@
 #include "kit/ops/filter.h"
 #include "kit/ops/geometry.h"
 #include "kit/ops/tone.h"
+#include "model/vector_source.h"
 #include "ops/depth_edits.h"
 #include "ops/operation_codes.h"
 
@@ -96,6 +97,8 @@ void COperationDispatcher::ApplyToSelected(uint32_t mask, int direction,
         const auto at = static_cast<size_t>(index);
         m_images.PushSnapshot(m_images.m_arrImages[at]);
         CIcoImage& item = m_images.m_arrImages[at];
+        // Shares the storage: any edit below shows as new pixels or alpha.
+        const kit::Image before = item;
 
         if (mask & OP_FLIP)
             kit::flip(item);
@@ -151,6 +154,10 @@ void COperationDispatcher::ApplyToSelected(uint32_t mask, int direction,
             m_images.RevertImage(same);
         if (mask & OP_REPLACE_COLORS)
             ApplyReplaceColors(same, params.replaceFrom, params.replaceTo);
+        // An item whose pixels were edited is a raster item from now on; a revert has
+        // brought back the source of its oldest snapshot.
+        if (!(mask & OP_REVERT))
+            DropVectorSourceIfEdited(same, before);
     }
 
     if (alphaItemsSkipped)
@@ -165,6 +172,7 @@ void COperationDispatcher::ApplyToSelected(uint32_t mask, int direction,
 uint8_t COperationDispatcher::RunThresholdPreview(CIcoImage& current) {
     m_images.PushSnapshot(current);
     kit::alphaStrip(current);
+    DropVectorSource(current);
     m_preview.m_bThresholdRunning = 1;
     m_ui.FocusPreview();
     const kit::Image source = current;

@@ -1,8 +1,12 @@
 // The per-item resample and rotate calls.
 #include "ops/item_transforms.h"
 
+#include <cstdint>
+#include <string>
+
 #include "kit/ops/resample.h"
 #include "kit/ops/rotate.h"
+#include "model/vector_source.h"
 
 bool IsOneBitWithAntialias(const kit::Image& item, int method) {
     return method != 1 && item.bpp() == 1;
@@ -27,6 +31,25 @@ bool ResampleItemImage(kit::Image& item, long targetWidth, long targetHeight, in
             return kit::resample2(item, targetWidth, targetHeight, method);
     }
     return false;
+}
+
+bool ResampleItem(CIcoImage& item, long targetWidth, long targetHeight, int method) {
+    if (!HasVectorSource(item))
+        return ResampleItemImage(item, targetWidth, targetHeight, method);
+    std::string error;
+    kit::Image drawn = item;  // page data and settings stay with the new pixels
+    if (targetWidth <= 0 || targetHeight <= 0 || targetWidth > UINT32_MAX ||
+        targetHeight > UINT32_MAX ||
+        !DrawVectorSource(item, static_cast<uint32_t>(targetWidth),
+                          static_cast<uint32_t>(targetHeight), drawn, error)) {
+        if (error.empty())
+            error = "image has no pixels (" + std::to_string(targetWidth) + "x" +
+                    std::to_string(targetHeight) + ")";
+        item.setLastError(error);
+        return false;
+    }
+    static_cast<kit::Image&>(item) = std::move(drawn);
+    return true;
 }
 
 bool NeedsRotateAlphaWarning(const kit::Image& item, int method, int selectedCount) {

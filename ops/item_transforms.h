@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/image.h"
+#include "model/ico_image.h"
 
 inline constexpr const char* kResampleMultipleText =
     "There are multiple images in the queue for resampling, program will alter their size relative "
@@ -31,6 +32,11 @@ EResampleCall ChooseResampleCall(long itemWidth, long itemHeight, long targetWid
 // repeated). False when the kit refuses (a zero or oversized target): the item is
 // then unchanged.
 bool ResampleItemImage(kit::Image& item, long targetWidth, long targetHeight, int method);
+
+// Resamples one item: an item with a vector source is drawn afresh at the target size
+// (keeping its source; the method does not matter), any other as ResampleItemImage does.
+// False when the target cannot be made: the item is then unchanged, lastError() says why.
+bool ResampleItem(CIcoImage& item, long targetWidth, long targetHeight, int method);
 
 // The warning before rotating an item: an antialias method, at most one row
 // selected, no alpha plane and a depth other than 24.

@@ -8,6 +8,7 @@
 
 #include "forms/resample_fields.h"
 #include "forms/rotate_values.h"
+#include "model/vector_source.h"
 #include "ops/item_transforms.h"
 
 namespace {
@@ -73,7 +74,7 @@ void ResampleSelected(CImageCollection& images, CItemList& list, CUserInterface&
         const CIcoImage before = item;
         const long width = request.TargetWidth(static_cast<long>(item.width()));
         const long height = request.TargetHeight(static_cast<long>(item.height()));
-        if (ResampleItemImage(item, width, height, request.method))
+        if (ResampleItem(item, width, height, request.method))
             images.PushSnapshot(before);
         else
             failures.Add(item.lastError());
@@ -103,9 +104,10 @@ void RotateSelected(CImageCollection& images, CItemList& list, CUserInterface& u
                           MessageButtons::OkCancel) == MessageAnswer::Cancel)
             return;
         const CIcoImage before = item;
-        if (RotateItemImage(item, request.angle, request.method, request.keepSize))
+        if (RotateItemImage(item, request.angle, request.method, request.keepSize)) {
+            DropVectorSource(item);  // turned pixels are a raster picture
             images.PushSnapshot(before);
-        else
+        } else
             failures.Add(item.lastError());
     }
     failures.Report(ui, "rotated", "Rotate");

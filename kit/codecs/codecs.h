@@ -23,6 +23,7 @@ Codec tgaCodec();
 Codec wbmpCodec();
 Codec tiffCodec();
 Codec gifCodec();
+Codec svgCodec();
 Codec curCodec();
 
 }  // namespace kit::codecs

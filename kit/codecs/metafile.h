@@ -10,6 +10,8 @@
 
 #include "kit/image.h"
 
+struct VelmoraMetafileRenderer;
+
 namespace kit::codecs::metafile {
 
 // Longest side, in pixels, a metafile is rendered at; the other side is scaled with it.
@@ -37,6 +39,10 @@ bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std:
 // The renderer module's libraries and their versions ("NAME\tVERSION" lines), loading
 // the module; empty with the reason when it cannot be loaded.
 std::string rendererLibraries(std::string& error);
+
+// The renderer module, loaded on the first call; nullptr with the reason when it cannot
+// be loaded. The SVG codec draws through it too.
+const VelmoraMetafileRenderer* loadedRenderer(std::string& error);
 
 // The image as a metafile holding one 24-bit device-independent bitmap.
 bool writeWmf(const Image& image, std::vector<uint8_t>& out, std::string& error);

@@ -60,6 +60,13 @@ const LoadedRenderer& renderer() {
 
 }  // namespace
 
+const VelmoraMetafileRenderer* loadedRenderer(std::string& error) {
+    const LoadedRenderer& loaded = renderer();
+    if (!loaded.renderer)
+        error = loaded.error;
+    return loaded.renderer;
+}
+
 std::string rendererLibraries(std::string& error) {
     const LoadedRenderer& loaded = renderer();
     if (!loaded.renderer) {

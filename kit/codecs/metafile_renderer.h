@@ -1,7 +1,8 @@
 // The metafile renderer's entry point. Drawing WMF and EMF files takes libwmf,
 // libemf2svg, librsvg and cairo, a stack of some forty shared libraries; they live in
 // a module of their own (libvelmora_metafile.so) that the kit loads the first time a
-// metafile is read, so that every other use of the kit starts without them.
+// metafile or an SVG drawing is read, so that every other use of the kit starts without
+// them.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 extern "C" {
 
-inline constexpr int kMetafileRendererVersion = 2;
+inline constexpr int kMetafileRendererVersion = 3;
 
 struct VelmoraMetafileRenderer {
     int version;  // kMetafileRendererVersion
@@ -23,6 +24,17 @@ struct VelmoraMetafileRenderer {
     // The module's libraries with the versions they report, one "NAME\tVERSION" line
     // each: libwmf, libemf2svg, librsvg (zero-terminated, owned by the module).
     const char* (*libraries)(void);
+    // SVG documents (plain text, never compressed), read without a base location, so
+    // that no reference to a file or the network resolves; only data: URLs load.
+    // measureSvg gives the drawing's own size in pixels at 96 dpi: its width and height,
+    // else its view box, else 256 for what neither tells. renderSvg draws the document
+    // stretched to width x height, pixels as render gives them, in a child process
+    // that is ended after `seconds`. Both return 1 on success, else 0 with a message in
+    // error.
+    int (*measureSvg)(const uint8_t* data, size_t size, double* width, double* height, char* error,
+                      size_t errorSize);
+    int (*renderSvg)(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                     double seconds, uint8_t** pixels, char* error, size_t errorSize);
 };
 
 // The module's one exported symbol.

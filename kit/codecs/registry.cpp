@@ -23,6 +23,7 @@ const std::vector<Codec>& allCodecs() {
         icoCodec(),
         curCodec(),
         wmfCodec(),
+        svgCodec(),  // markup with an <svg element, or gzip holding it
         // Weak sniffers last.
         tgaCodec(),
         wbmpCodec(),

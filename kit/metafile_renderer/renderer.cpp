@@ -21,6 +21,7 @@
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/metafile.h"
 #include "kit/codecs/metafile_renderer.h"
+#include "kit/metafile_renderer/svg_document.h"
 
 namespace kit::codecs::metafile {
 
@@ -332,7 +333,42 @@ const char* libraries() {
     return text.c_str();
 }
 
-const VelmoraMetafileRenderer kRenderer{kMetafileRendererVersion, render, release, libraries};
+// The SVG calls: C++ errors and exceptions become the C interface's message and result.
+template <typename Call>
+int svgCall(Call call, char* error, size_t errorSize) {
+    std::string message;
+    bool ok = false;
+    try {  // no exception may leave the module
+        ok = call(message);
+    } catch (const std::bad_alloc&) {
+        message = "SVG: out of memory";
+    }
+    if (!ok && error && errorSize > 0)
+        std::snprintf(error, errorSize, "%s", message.c_str());
+    return ok ? 1 : 0;
+}
+
+int measureSvg(const uint8_t* data, size_t size, double* width, double* height, char* error,
+               size_t errorSize) {
+    return svgCall(
+        [&](std::string& message) {
+            return kit::codecs::metafile::measureSvgDocument(data, size, *width, *height, message);
+        },
+        error, errorSize);
+}
+
+int renderSvg(const uint8_t* data, size_t size, uint32_t width, uint32_t height, double seconds,
+              uint8_t** pixels, char* error, size_t errorSize) {
+    return svgCall(
+        [&](std::string& message) {
+            return kit::codecs::metafile::renderSvgDocument(data, size, width, height, seconds,
+                                                            *pixels, message);
+        },
+        error, errorSize);
+}
+
+const VelmoraMetafileRenderer kRenderer{
+    kMetafileRendererVersion, render, release, libraries, measureSvg, renderSvg};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "kit/codec.h"
+#include "kit/codecs/svg.h"
 #include "kit/file_io.h"
 #include "kit/image_types.h"
 #include "support/items.h"
@@ -199,6 +200,52 @@ TEST_F(BatchCommands, InfoListsEveryPageAsDecodingShowsIt) {
     std::ofstream(File("cut.pgm")) << "P5\n4 4\n255\nabc";
     EXPECT_EQ(Run("info grey.pgm cut.pgm", &output), 1);
     EXPECT_NE(Errors().find("cut.pgm: PNM: truncated pixel data"), std::string::npos) << Errors();
+}
+
+TEST_F(BatchCommands, VectorDrawingsAreReadByEveryCommandAndResizedByDrawingAfresh) {
+    const std::string text =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"12\">"
+        "<circle cx=\"6\" cy=\"6\" r=\"5\" fill=\"#3070d0\" fill-opacity=\"0.8\"/>"
+        "<rect x=\"13\" y=\"1\" width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+    std::ofstream(File("logo.svg")) << text;
+    ASSERT_EQ(RunCommand("gzip -c '" + File("logo.svg") + "' > '" + File("logo.svgz") + "'"), 0);
+    // What a fresh drawing at the size gives, to the pixel.
+    const auto drawn = [&](uint32_t width, uint32_t height) {
+        kit::Image image;
+        std::string error;
+        EXPECT_TRUE(kit::codecs::svg::draw(reinterpret_cast<const uint8_t*>(text.data()),
+                                           text.size(), width, height, image, error))
+            << error;
+        return image;
+    };
+    const auto same = [](const kit::Image& a, const kit::Image& b) {
+        if (a.width() != b.width() || a.height() != b.height())
+            return false;
+        for (uint32_t y = 0; y < a.height(); ++y)
+            for (uint32_t x = 0; x < a.width(); ++x)
+                if (!(a.pixelColor(x, y, true) == b.pixelColor(x, y, true)))
+                    return false;
+        return true;
+    };
+
+    std::string output;
+    ASSERT_EQ(Run("info logo.svg logo.svgz", &output), 0) << Errors();
+    EXPECT_EQ(output,
+              "logo.svg\tpage 0\tSVG\t24x12\t24-bit\tpalette 0\talpha yes\ttransparent -1\n"
+              "logo.svgz\tpage 0\tSVG\t24x12\t24-bit\tpalette 0\talpha yes\ttransparent -1\n");
+
+    ASSERT_EQ(Run("convert logo.svgz big.png --resize 96x48"), 0) << Errors();
+    ASSERT_EQ(Pages("big.png").size(), 1u);
+    EXPECT_TRUE(same(Pages("big.png")[0], drawn(96, 48)));
+
+    ASSERT_EQ(Run("icon logo.svg --resize 32x32 -o logo.ico"), 0) << Errors();
+    const std::vector<kit::Image> pages = Pages("logo.ico");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(same(pages[0], drawn(32, 32)));
+
+    ASSERT_EQ(Run("export logo.svg --format png --folder ."), 0) << Errors();
+    ASSERT_EQ(Pages("logo.png").size(), 1u);
+    EXPECT_TRUE(same(Pages("logo.png")[0], drawn(24, 12)));
 }
 
 TEST_F(BatchCommands, ExportNamesFilesAfterTheirSourceAndReplacesNothing) {

@@ -115,6 +115,8 @@ TEST(Install, DesktopEntryIsValidAndOpensEveryFormatTheProgramImports) {
         {"mng", "video/x-mng"},
         {"jng", "image/x-jng"},
         {"psd", "image/vnd.adobe.photoshop"},
+        {"svg", "image/svg+xml"},
+        {"svgz", "image/svg+xml-compressed"},
         {"cur", "image/x-win-bitmap"},
     };
     for (const auto& format : formats)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/scripted_ui.h"
 
 using namespace kit;
@@ -83,11 +85,18 @@ TEST(Formats, JpegTwoThousandIsRefusedWithAMessage) {
                                MessageIcon::Stop, MessageButtons::Ok}));
 }
 
-TEST(Formats, CursorsAreImportedAndListedAfterTheSharedEntries) {
-    EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension("/a/Arrow.CUR")), IMAGE_TYPE_CUR);
-    // The import list is the shared one with the cursor pair appended; the shared list,
-    // which the export shows, keeps its fifteen pairs.
+TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
+    // The shared list, which the export shows, keeps its fifteen pairs; the import's
+    // own formats follow them.
     const std::string shared = BuildImageFileFilter();
-    EXPECT_EQ(BuildImportFileFilter(),
-              shared.substr(0, shared.size() - 1) + "Windows Cursor (*.cur)|*.cur||");
+    const std::string import = BuildImportFileFilter();
+    EXPECT_EQ(import, shared.substr(0, shared.size() - 1) +
+                          "Scalable Vector Graphics (*.svg; *.svgz)|*.svg;*.svgz|"
+                          "Windows Cursor (*.cur)|*.cur||");
+    EXPECT_EQ(std::count(import.begin(), import.end(), '|'), 2 * kImportFileFilterCount + 1);
+    const std::pair<const char*, int> cases[] = {{"logo.svg", IMAGE_TYPE_SVG},
+                                                 {"LOGO.SVGZ", IMAGE_TYPE_SVG},
+                                                 {"/a/Arrow.CUR", IMAGE_TYPE_CUR}};
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension(name)), type) << name;
 }

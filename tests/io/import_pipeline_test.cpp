@@ -226,6 +226,37 @@ TEST_F(ImportTest, FailingFurtherPageIsReportedKeepingEarlierPagesAndTheImportGo
                                               "text 1 Finishing...", "destroy 1"}));
 }
 
+TEST_F(ImportTest, VectorDrawingsBecomeItemsThatKeepTheirFilesBytes) {
+    const std::string text =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 10\">"
+        "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+    const std::string svg = files.file("logo.svg");
+    const std::string damaged = files.file("damaged.SVG");
+    WriteBytes(svg, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteBytes(damaged, std::vector<uint8_t>(text.begin(), text.begin() + 40));
+    const std::string png = WritePng(files.file("a.png"), 4, 4, kRed);
+    pipeline.ImportFiles({svg, damaged, png});
+
+    ASSERT_EQ(images.m_arrImages.size(), 2u);
+    const auto it = std::find_if(images.m_arrImages.begin(), images.m_arrImages.end(),
+                                 [&](const CIcoImage& each) { return each.m_strFileName == svg; });
+    ASSERT_NE(it, images.m_arrImages.end());
+    const CIcoImage& item = *it;
+    EXPECT_EQ(item.type(), kit::IMAGE_TYPE_SVG);
+    EXPECT_EQ(item.width(), 20u);
+    EXPECT_EQ(item.height(), 10u);
+    EXPECT_EQ(item.bpp(), 24);
+    EXPECT_TRUE(item.alphaIsValid());
+    ASSERT_NE(item.m_pVectorSource, nullptr);
+    EXPECT_EQ(std::string(item.m_pVectorSource->begin(), item.m_pVectorSource->end()), text);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], DecodeMessage(damaged, pipeline.LastOutcome().failedReason));
+    EXPECT_EQ(pipeline.LastOutcome().failedReason.rfind("SVG: ", 0), 0u);
+    // A raster file keeps no source.
+    for (const CIcoImage& each : images.m_arrImages)
+        EXPECT_EQ(each.m_pVectorSource != nullptr, each.m_strFileName == svg);
+}
+
 TEST_F(ImportTest, RunningOutOfMemoryIsToldInWords) {
     // A slow converter, well past the runner's one-second start wait: the import handles
     // events while it waits.

@@ -67,6 +67,8 @@ TEST(ListRows, FileSizesAndFormatNames) {
     EXPECT_STREQ(GetFormatName("wbmp"), "Wireless Bitmap");
     EXPECT_STREQ(GetFormatName("tiff"), "Tagged Image Format");
     EXPECT_STREQ(GetFormatName("mng"), "");
+    EXPECT_STREQ(GetFormatName("svg"), "Scalable Vector Graphics");
+    EXPECT_STREQ(GetFormatName("svgz"), "Scalable Vector Graphics");
 }
 
 TEST(ListRows, CursorItemsShowTheirHotSpotAfterTheSize) {

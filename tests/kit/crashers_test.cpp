@@ -82,7 +82,7 @@ const std::map<std::string, int> kTypeOf = {
     {"tga", IMAGE_TYPE_TGA}, {"pcx", IMAGE_TYPE_PCX}, {"wbmp", IMAGE_TYPE_WBMP},
     {"wmf", IMAGE_TYPE_WMF}, {"jp2", IMAGE_TYPE_JP2}, {"jpc", IMAGE_TYPE_JPC},
     {"pgx", IMAGE_TYPE_PGX}, {"pnm", IMAGE_TYPE_PNM}, {"ras", IMAGE_TYPE_RAS},
-    {"mng", IMAGE_TYPE_MNG},
+    {"mng", IMAGE_TYPE_MNG}, {"svg", IMAGE_TYPE_SVG},
 };
 
 struct Crasher {

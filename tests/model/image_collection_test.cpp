@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -315,4 +317,26 @@ TEST(Snapshots, ClearEmptiesTheStoreAndDropTakesOnlyTheItemsOwn) {
     EXPECT_EQ(c.m_arrUndo[0].frame(), 1);
     c.ClearSnapshots();
     EXPECT_TRUE(c.m_arrUndo.empty());
+}
+
+TEST(Snapshots, ShareTheVectorSourceThroughCopiesExchangesAndUndo) {
+    CImageCollection c;
+    c.m_arrImages = {MakeItem(24, 4, 4, "a.svg"), MakeItem(24, 8, 8, "b.png")};
+    const uint8_t text[] = "<svg/>";
+    const CVectorSource source = std::make_shared<const kit::BulkBytes>(text, text + 6);
+    c.m_arrImages[0].m_pVectorSource = source;
+    c.PushSnapshot(c.m_arrImages[0]);
+    EXPECT_EQ(c.m_arrUndo[0].m_pVectorSource, source);  // the same bytes, not a copy
+    c.m_arrImages[0].m_pVectorSource.reset();           // an edit made it a raster item
+    c.SwapImages(0, 1);
+    EXPECT_EQ(c.m_arrImages[0].m_pVectorSource, nullptr);
+    c.SortImages();
+    ASSERT_TRUE(c.UndoLast());
+    const auto it =
+        std::find_if(c.m_arrImages.begin(), c.m_arrImages.end(),
+                     [](const CIcoImage& item) { return item.m_strFileName == "a.svg"; });
+    ASSERT_NE(it, c.m_arrImages.end());
+    EXPECT_EQ(it->m_pVectorSource, source);
+    c.DuplicateImage(*it);
+    EXPECT_EQ(c.m_arrImages.back().m_pVectorSource, source);
 }
