@@ -1,10 +1,11 @@
 // The Windows icon codec: every image of an icon file is one page; bitmap (DIB) and PNG
 // entries are read, and icons are written single or multi-image in the classic layout:
 // 6-byte header, 16-byte directory entries, then per image either a PNG file (images
-// over 255 pixels a side) or a 40-byte BITMAPINFOHEADER with doubled height, palette,
-// colour rows bottom-up and the one-bit AND mask.
+// over 255 pixels a side, and on request every 32-bit image) or a 40-byte BITMAPINFOHEADER with
+// doubled height, palette, colour rows bottom-up and the one-bit AND mask.
 #include <cstring>
 
+#include "kit/codec.h"
 #include "kit/codecs/bmp.h"
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codec_table.h"
@@ -188,10 +189,15 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
     const size_t n = pages.size();
     std::vector<std::vector<uint8_t>> blocks(n);
     std::vector<int> bitCounts(n);
+    std::vector<bool> pngs(n);
     for (size_t i = 0; i < n; ++i) {
         const Image& img = *pages[i];
         bitCounts[i] = img.alphaIsValid() && img.bpp() == 24 ? 32 : img.bpp();
-        if (img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide) {
+        const bool large = img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide;
+        // On request every 32-bit image is a PNG entry (the only PNG form Windows reads).
+        pngs[i] = large || (bitCounts[i] == 32 &&
+                            (img.codecOption(IMAGE_TYPE_ICO) & ICO_OPT_PNG_ENTRIES) != 0);
+        if (pngs[i]) {
             if (!encodePng(img, blocks[i], error)) {
                 error = "ICO: image " + std::to_string(i + 1) + ": " + error;
                 return false;
@@ -208,9 +214,9 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
     uint64_t offset = kHeaderSize + kEntrySize * n;
     for (size_t i = 0; i < n; ++i) {
         const Image& img = *pages[i];
-        const bool png = img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide;
-        w.u8(png ? 0 : static_cast<uint8_t>(img.width()));
-        w.u8(png ? 0 : static_cast<uint8_t>(img.height()));
+        const bool large = img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide;
+        w.u8(large ? 0 : static_cast<uint8_t>(img.width()));
+        w.u8(large ? 0 : static_cast<uint8_t>(img.height()));
         w.u8(static_cast<uint8_t>(img.numColors() % 256));
         w.u8(0);
         w.u16le(0);
