@@ -550,8 +550,8 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error
     layout.trans.assign(plan.trans, plan.trans + plan.transCount);
     if (plan.transRgb) {
         const png_color_16& c = plan.transColor;
-        layout.trans = {0, static_cast<uint8_t>(c.red), 0, static_cast<uint8_t>(c.green), 0,
-                        static_cast<uint8_t>(c.blue)};
+        layout.trans = {0, static_cast<uint8_t>(c.red), 0, static_cast<uint8_t>(c.green),
+                        0, static_cast<uint8_t>(c.blue)};
     }
     if (plan.xDpi > 0 && plan.yDpi > 0) {
         layout.xPerMetre = static_cast<uint32_t>(std::lround(plan.xDpi / 0.0254));
