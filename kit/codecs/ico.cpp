@@ -12,6 +12,7 @@
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/png.h"
 #include "kit/image_types.h"
+#include "kit/ops/op_threads.h"
 
 namespace kit::codecs {
 
@@ -190,6 +191,7 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
     std::vector<std::vector<uint8_t>> blocks(n);
     std::vector<int> bitCounts(n);
     std::vector<bool> pngs(n);
+    uint64_t work = 0;
     for (size_t i = 0; i < n; ++i) {
         const Image& img = *pages[i];
         bitCounts[i] = img.alphaIsValid() && img.bpp() == 24 ? 32 : img.bpp();
@@ -197,13 +199,27 @@ bool encodeIco(const std::vector<const Image*>& pages, const std::string&,
         // On request every 32-bit image is a PNG entry (the only PNG form Windows reads).
         pngs[i] = large || (bitCounts[i] == 32 &&
                             (img.codecOption(IMAGE_TYPE_ICO) & ICO_OPT_PNG_ENTRIES) != 0);
-        if (pngs[i]) {
-            if (!encodePng(img, blocks[i], error)) {
-                error = "ICO: image " + std::to_string(i + 1) + ": " + error;
-                return false;
+        work += pngs[i] ? 256ull * img.width() * img.height() : 0;
+    }
+    // The blocks are made side by side: PNG entries take most of an icon's time.
+    std::vector<std::string> errors(n);
+    const bool ran = parallelForRanges(
+        static_cast<int64_t>(n), static_cast<int64_t>(work), [&](int64_t begin, int64_t end) {
+            for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
+                if (pngs[i])
+                    encodePng(*pages[i], blocks[i], errors[i]);
+                else
+                    writeBitmap(*pages[i], bitCounts[i], blocks[i]);
             }
-        } else {
-            writeBitmap(img, bitCounts[i], blocks[i]);
+        });
+    if (!ran) {
+        error = "ICO: out of memory";
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!errors[i].empty()) {
+            error = "ICO: image " + std::to_string(i + 1) + ": " + errors[i];
+            return false;
         }
     }
     out.clear();

@@ -54,6 +54,10 @@ float srgbToLinear(uint8_t value) {
     return tables().toLinear[value];
 }
 
+const float* srgbToLinearTable() {
+    return tables().toLinear.data();
+}
+
 uint8_t linearToSrgb(float value) {
     return tables().toByte[step(value)];
 }

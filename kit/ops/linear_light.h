@@ -8,6 +8,8 @@ namespace kit {
 
 // The linear-light value (0..1) of an sRGB-encoded byte.
 float srgbToLinear(uint8_t value);
+// The same for all 256 bytes at once, for loops over pixels.
+const float* srgbToLinearTable();
 
 // The nearest sRGB-encoded byte of a linear-light value; values outside 0..1 are
 // clamped.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/ops/linear_light.h"
+#include "kit/ops/op_threads.h"
 
 namespace kit {
 
@@ -86,13 +87,14 @@ Taps makeTaps(uint32_t from, uint32_t to) {
 // One source row as premultiplied linear light: blue, green, red, alpha per pixel.
 void linearRow(const Image& source, uint32_t y, float* out) {
     const uint32_t w = source.width();
+    const float* linear = srgbToLinearTable();
     if (source.bpp() == 24) {
         const uint8_t* p = source.row(y);
         const uint8_t* a = source.alphaIsValid() ? source.alphaRow(y) : nullptr;
         for (uint32_t x = 0; x < w; ++x) {
             const float alpha = a ? a[x] / 255.0f : 1.0f;
             for (int c = 0; c < 3; ++c)
-                out[4 * x + c] = srgbToLinear(p[3 * x + c]) * alpha;
+                out[4 * x + c] = linear[p[3 * x + c]] * alpha;
             out[4 * x + 3] = alpha;
         }
         return;
@@ -102,9 +104,9 @@ void linearRow(const Image& source, uint32_t y, float* out) {
         const RgbQuad q = source.pixelColor(x, y, true);
         const bool clear = transIndex >= 0 && source.pixelIndex(x, y) == transIndex;
         const float alpha = clear ? 0.0f : q.reserved / 255.0f;
-        out[4 * x] = srgbToLinear(q.blue) * alpha;
-        out[4 * x + 1] = srgbToLinear(q.green) * alpha;
-        out[4 * x + 2] = srgbToLinear(q.red) * alpha;
+        out[4 * x] = linear[q.blue] * alpha;
+        out[4 * x + 1] = linear[q.green] * alpha;
+        out[4 * x + 2] = linear[q.red] * alpha;
         out[4 * x + 3] = alpha;
     }
 }
@@ -183,33 +185,45 @@ bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint3
     try {
         const Taps across = makeTaps(sw, width);
         const Taps down = makeTaps(sh, height);
-        // Across first, into source height x result width.
-        std::vector<float> row(size_t{sw} * 4);
+        // Across first, into source height x result width; rows side by side.
         std::vector<float> middle(size_t{sh} * width * 4);
-        for (uint32_t y = 0; y < sh; ++y) {
-            linearRow(source, y, row.data());
-            float* out = middle.data() + size_t{y} * width * 4;
-            for (uint32_t x = 0; x < width; ++x) {
-                const float* wt = across.weights.data() + across.at[x];
-                const float* in = row.data() + size_t{across.first[x]} * 4;
-                float s[4] = {};
-                for (uint32_t t = 0; t < across.count[x]; ++t)
-                    for (int c = 0; c < 4; ++c)
-                        s[c] += wt[t] * in[4 * t + c];
-                std::copy(s, s + 4, out + 4 * x);
+        const int64_t acrossCost = int64_t{sh} * width * across.weights.size() / width * 4;
+        bool ran = parallelForRanges(sh, acrossCost, [&](int64_t begin, int64_t end) {
+            std::vector<float> row(size_t{sw} * 4);
+            for (auto y = static_cast<uint32_t>(begin); y < end; ++y) {
+                linearRow(source, y, row.data());
+                float* out = middle.data() + size_t{y} * width * 4;
+                for (uint32_t x = 0; x < width; ++x) {
+                    const float* wt = across.weights.data() + across.at[x];
+                    const float* in = row.data() + size_t{across.first[x]} * 4;
+                    float s[4] = {};
+                    for (uint32_t t = 0; t < across.count[x]; ++t)
+                        for (int c = 0; c < 4; ++c)
+                            s[c] += wt[t] * in[4 * t + c];
+                    std::copy(s, s + 4, out + 4 * x);
+                }
             }
-        }
+        });
         pixels.assign(size_t{height} * width * 4, 0.0f);
         const size_t rowFloats = size_t{width} * 4;
-        for (uint32_t y = 0; y < height; ++y) {
-            float* out = pixels.data() + y * rowFloats;
-            const float* wt = down.weights.data() + down.at[y];
-            for (uint32_t t = 0; t < down.count[y]; ++t) {
-                const float* in = middle.data() + (size_t{down.first[y]} + t) * rowFloats;
-                for (size_t i = 0; i < rowFloats; ++i)
-                    out[i] += wt[t] * in[i];
-            }
-        }
+        const int64_t downCost = static_cast<int64_t>(down.weights.size() * rowFloats);
+        ran = parallelForRanges(height, downCost,
+                                [&](int64_t begin, int64_t end) {
+                                    for (auto y = static_cast<uint32_t>(begin); y < end; ++y) {
+                                        float* out = pixels.data() + y * rowFloats;
+                                        const float* wt = down.weights.data() + down.at[y];
+                                        for (uint32_t t = 0; t < down.count[y]; ++t) {
+                                            const float* in =
+                                                middle.data() +
+                                                (size_t{down.first[y]} + t) * rowFloats;
+                                            for (size_t i = 0; i < rowFloats; ++i)
+                                                out[i] += wt[t] * in[i];
+                                        }
+                                    }
+                                }) &&
+              ran;
+        if (!ran)
+            throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         return fail(target, "out of memory");
     }
