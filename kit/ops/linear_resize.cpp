@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -20,6 +21,9 @@ constexpr double kSharpenSigma = 0.6;
 constexpr float kSharpenAmount = 0.45f;
 
 constexpr double kPi = 3.14159265358979323846;
+
+// One pixel's four channels as a vector (GCC and Clang).
+using Lanes = float __attribute__((vector_size(16)));
 
 double sinc(double x) {
     if (x == 0)
@@ -196,11 +200,14 @@ bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint3
                 for (uint32_t x = 0; x < width; ++x) {
                     const float* wt = across.weights.data() + across.at[x];
                     const float* in = row.data() + size_t{across.first[x]} * 4;
-                    float s[4] = {};
-                    for (uint32_t t = 0; t < across.count[x]; ++t)
-                        for (int c = 0; c < 4; ++c)
-                            s[c] += wt[t] * in[4 * t + c];
-                    std::copy(s, s + 4, out + 4 * x);
+                    // Four lanes, one per channel: the compiler keeps them in one register.
+                    Lanes s = {0, 0, 0, 0};
+                    for (uint32_t t = 0; t < across.count[x]; ++t) {
+                        Lanes v;
+                        std::memcpy(&v, in + 4 * t, sizeof v);
+                        s += wt[t] * v;
+                    }
+                    std::memcpy(out + 4 * x, &s, sizeof s);
                 }
             }
         });
