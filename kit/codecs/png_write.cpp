@@ -226,9 +226,21 @@ bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, Png
                 throw std::bad_alloc();
         }
         if (effort == PngEffort::Smallest && raw <= kAdaptiveBytes) {
-            std::vector<uint8_t> packed = deflateZopfli(bestFiltered);
-            if (!packed.empty() && packed.size() < best.size())
-                best = std::move(packed);
+            // A quick level ranks the filterings poorly for Zopfli: the two adaptive
+            // choices often deflate smallest with it, so they are tried as well.
+            std::vector<std::vector<uint8_t>> candidates;
+            candidates.push_back(std::move(bestFiltered));
+            if (!paletted)
+                for (int filtering : {kMinSum, kEntropy})
+                    candidates.push_back(
+                        filterImage(rows, rowBytes, layout.height, bpp, filtering));
+            for (const std::vector<uint8_t>& filtered : candidates) {
+                if (&filtered != &candidates.front() && filtered == candidates.front())
+                    continue;
+                std::vector<uint8_t> packed = deflateZopfli(filtered);
+                if (!packed.empty() && packed.size() < best.size())
+                    best = std::move(packed);
+            }
         }
 
         static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
