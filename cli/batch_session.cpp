@@ -5,12 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <thread>
 
 #include "io/formats.h"
 #include "io/program_folder.h"
-#include "ops/icon_sizes.h"
+#include "ops/size_set.h"
 
 namespace fs = std::filesystem;
 
@@ -92,42 +91,8 @@ bool CBatchSession::Import(const std::vector<std::string>& inputs) {
     return ok;
 }
 
-namespace {
-
-// Whether page a is a better source than page b of the same size: deeper, then with alpha.
-bool Richer(const CIcoImage& a, const CIcoImage& b) {
-    return a.bpp() > b.bpp() || (a.bpp() == b.bpp() && a.alphaIsValid() && !b.alphaIsValid());
-}
-
-uint32_t LongerSide(const CIcoImage& item) {
-    return std::max(item.width(), item.height());
-}
-
-// The page to make a square icon of this size from: the smallest page at least that
-// large (a hand-made small icon is kept rather than shrunk from a big one), else the
-// largest page.
-const CIcoImage* SourceFor(const std::vector<const CIcoImage*>& pages, int size) {
-    const CIcoImage* best = nullptr;
-    for (const CIcoImage* page : pages) {
-        if (LongerSide(*page) < static_cast<uint32_t>(size))
-            continue;
-        if (!best || LongerSide(*page) < LongerSide(*best) ||
-            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
-            best = page;
-    }
-    if (best)
-        return best;
-    for (const CIcoImage* page : pages)
-        if (!best || LongerSide(*page) > LongerSide(*best) ||
-            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
-            best = page;
-    return best;
-}
-
-}  // namespace
-
-bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs,
-                              const std::vector<int>& sizes) {
+bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes,
+                              const CSizeSetOptions& options) {
     CImageCollection::ImageArray made;
     std::vector<std::string> done;
     for (const std::string& input : inputs) {
@@ -139,22 +104,14 @@ bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs,
         for (const CIcoImage& item : m_images.m_arrImages)
             if (item.m_strFileName == path)
                 pages.push_back(&item);
-        // One premultiplied copy per page used, shared by the sizes made from it.
-        std::map<const CIcoImage*, CSquareIconMaker> makers;
-        int page = 0;
-        for (int size : sizes) {
-            const CIcoImage* source = SourceFor(pages, size);
-            if (!source)
-                break;
-            auto maker = makers.try_emplace(source, *source).first;
-            CIcoImage icon;
-            std::string error;
-            if (!maker->second.Make(size, icon, error)) {
-                std::cerr << "velmora-cli: " << input << ": " << error << '\n';
-                return false;
-            }
+        std::vector<CIcoImage> icons;
+        std::string error;
+        if (!MakeSizeSet(pages, sizes, options, icons, error)) {
+            std::cerr << "velmora-cli: " << input << ": " << error << '\n';
+            return false;
+        }
+        for (CIcoImage& icon : icons) {
             icon.m_strFileName = path;
-            icon.setFrame(page++);
             CImageCollection::AddImage(made, icon);
         }
     }

@@ -16,6 +16,7 @@
 #include "io/psd_conversion.h"
 #include "model/image_collection.h"
 #include "model/plain_item_list.h"
+#include "ops/size_set.h"
 #include "seam/frame_flags.h"
 #include "spawn/console_output.h"
 #include "spawn/psd_spawn_consumer.h"
@@ -42,8 +43,9 @@ public:
     // when an input is missing, unreadable, of an unknown format or fails to decode.
     bool Import(const std::vector<std::string>& inputs);
     // Replaces each input's pages by square icons of the sizes, each made from the
-    // smallest page at least that large, else from the largest page.
-    bool MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes);
+    // smallest page at least that large, else from the largest page (MakeSizeSet).
+    bool MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes,
+                   const CSizeSetOptions& options = {});
     // Applies the edit options to every item, then sorts as the list does.
     void Edit(const std::vector<CEditStep>& edits);
 

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "io/formats.h"
 #include "kit/codec.h"
+#include "kit/image_types.h"
 #include "model/vector_source.h"
 
 namespace {
@@ -14,6 +15,7 @@ struct ConvertOptions {
     std::string input;
     std::string output;
     int page = 0;
+    bool optimize = false;
 };
 
 int Convert(const ConvertOptions& o, const std::vector<CEditStep>& edits) {
@@ -37,6 +39,8 @@ int Convert(const ConvertOptions& o, const std::vector<CEditStep>& edits) {
         ApplyEditSteps(item, edits);
         image = item;
     }
+    if (o.optimize)
+        image.setCodecOption(kit::PNG_OPT_SMALLEST, kit::IMAGE_TYPE_PNG);
     if (!kit::save(image, o.output, outputType)) {
         std::cerr << "velmora-cli: " << o.output << ": " << image.lastError() << '\n';
         return 1;
@@ -55,6 +59,8 @@ void AddConvertCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep
         ->required();
     cmd->add_option("--page", options->page, "Page to read (0 is the first)")
         ->check(CLI::NonNegativeNumber);
+    cmd->add_flag("--optimize", options->optimize,
+                  "Compress a PNG output (or an icon's PNG entries) for the smallest size (slow)");
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = Convert(*options, edits); });
 }

@@ -24,6 +24,7 @@ struct ExportOptions {
     bool jpegProgressive = false;
     bool jpegOptimize = false;
     bool dontExportInvalid = false;
+    bool optimize = false;
 };
 
 // The encoder-list position of a format name, -1 when none.
@@ -69,6 +70,7 @@ int Export(const ExportOptions& o, const std::vector<CEditStep>& edits) {
     session.m_options.m_nJpegCompression = o.jpegCompression;
     session.m_options.m_nJpegOptions =
         (o.jpegOptimize ? JPEG_OPT_OPTIMIZE : 0) | (o.jpegProgressive ? JPEG_OPT_PROGRESSIVE : 0);
+    session.m_options.m_bPngSmallest = o.optimize ? 1 : 0;
     session.m_exporter.WriteIndividual(o.folder, extension, GetImageTypeFromExtension(extension));
     const CExportOutcome& outcome = session.m_exporter.LastOutcome();
     for (const std::string& path : outcome.writtenPaths)
@@ -96,6 +98,8 @@ void AddExportCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>
     cmd->add_flag("--jpeg-optimize", options->jpegOptimize, "Optimized JPEG coding");
     cmd->add_flag("--dont-export-invalid", options->dontExportInvalid,
                   "Leave out images that are not square");
+    cmd->add_flag("--optimize", options->optimize,
+                  "Compress PNG files (and icons' PNG entries) for the smallest size (slow)");
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = Export(*options, edits); });
 }

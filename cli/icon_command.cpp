@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "io/export_pipeline.h"
 #include "io/formats.h"
+#include "ops/size_set.h"
 
 namespace {
 
@@ -18,13 +19,23 @@ struct IconOptions {
     std::string output;
     std::string sizes;
     bool dontExportInvalid = false;
+    bool noSharpen = false;
+    bool lowDepth = false;
+    std::string pngEntries = "large";
+    bool optimize = false;
 };
 
-// "16,32,48" into sizes; false for anything else.
+// "16,32,48" into sizes, a preset's name ("windows") into its sizes; false for anything
+// else.
 bool ParseSizes(const std::string& text, std::vector<int>& sizes) {
     std::stringstream stream(text);
     std::string part;
     while (std::getline(stream, part, ',')) {
+        if (const CSizePreset* preset = FindSizePreset(part)) {
+            for (int size : PresetSizes(*preset))
+                sizes.push_back(size);
+            continue;
+        }
         size_t used = 0;
         int size = 0;
         try {
@@ -60,11 +71,16 @@ int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
     CBatchSession session;
     if (!session.Import(o.inputs))
         return 1;
-    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes))
+    CSizeSetOptions sizeOptions;
+    sizeOptions.m_bSharpen = !o.noSharpen;
+    sizeOptions.m_bLowDepth = o.lowDepth;
+    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes, sizeOptions))
         return 1;
     session.Edit(edits);
     session.m_options.m_bMultiPage = 1;
     session.m_options.m_bDontExportInvalid = o.dontExportInvalid ? 1 : 0;
+    session.m_options.m_bPngEntriesAll = o.pngEntries == "all" ? 1 : 0;
+    session.m_options.m_bPngSmallest = o.optimize ? 1 : 0;
     session.m_exporter.WriteMultiPage(output, kIconFormatIndex);
     const CExportOutcome& outcome = session.m_exporter.LastOutcome();
     return outcome.failures.empty() && !outcome.writtenPaths.empty() ? 0 : 1;
@@ -83,9 +99,21 @@ void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& 
         ->required();
     cmd->add_option("--sizes", options->sizes,
                     "Make these square sizes from each input (from its smallest page at least that "
-                    "large), e.g. 16,24,32,48,64,128,256");
+                    "large), e.g. 16,24,32,48,64,128,256, or a preset: windows (16,24,32,48,256), "
+                    "windows11 (16,20,24,30,32,36,40,48,60,64,72,80,96,256), classic or favicon "
+                    "(16,32,48)");
+    cmd->add_flag("--no-sharpen", options->noSharpen,
+                  "With --sizes: do not sharpen the sizes of 48 pixels and less");
+    cmd->add_flag("--low-depth", options->lowDepth,
+                  "With --sizes: also add 8-bit and 4-bit versions of 16, 32 and 48");
     cmd->add_flag("--dont-export-invalid", options->dontExportInvalid,
                   "Leave out images that are not square");
+    cmd->add_option("--png-entries", options->pngEntries,
+                    "Which 32-bit images are stored as PNG: large (over 255 pixels, the "
+                    "default) or all")
+        ->check(CLI::IsMember({"large", "all"}));
+    cmd->add_flag("--optimize", options->optimize,
+                  "Compress the PNG entries for the smallest file (slow)");
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = MakeIcon(*options, edits); });
 }

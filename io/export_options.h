@@ -1,5 +1,5 @@
-// CExportOptions: the main frame's export options: the mode, the size rule and the
-// JPEG settings every JPEG export applies.
+// CExportOptions: the main frame's export options: the mode, the size rule, the JPEG
+// settings every JPEG export applies and the PNG choices of icons and PNG files.
 #pragma once
 
 #include <cstdint>
@@ -16,4 +16,8 @@ struct CExportOptions {
     // Compression level in percent, 0 is best quality; the quality is 100 minus it.
     int m_nJpegCompression = 50;
     uint32_t m_nJpegOptions = 0;
+    // 1: icon files hold every 32-bit image as a PNG entry (else only the large ones).
+    int m_bPngEntriesAll = 0;
+    // 1: PNG files and icons' PNG entries are compressed for the smallest size (slow).
+    int m_bPngSmallest = 0;
 };

@@ -122,6 +122,16 @@ void CExportPipeline::PrepareForJpeg(CIcoImage& item) const {
     item.setYDpi(72);
 }
 
+bool CExportPipeline::HasPngOptions() const {
+    return m_options.m_bPngEntriesAll != 0 || m_options.m_bPngSmallest != 0;
+}
+
+void CExportPipeline::SetPngOptions(CIcoImage& item) const {
+    item.setCodecOption(m_options.m_bPngSmallest ? kit::PNG_OPT_SMALLEST : 0u, kit::IMAGE_TYPE_PNG);
+    item.setCodecOption(m_options.m_bPngEntriesAll ? kit::ICO_OPT_PNG_ENTRIES : 0u,
+                        kit::IMAGE_TYPE_ICO);
+}
+
 void CExportPipeline::ExportMultiPage() {
     bool anyQualifies = false;
     for (const CIcoImage& item : m_images.m_arrImages)
@@ -172,6 +182,16 @@ void CExportPipeline::WriteMultiPage(std::string path, int formatIndex) {
         PrepareForJpeg(prepared);
         items.front() = &prepared;
     }
+    // The PNG choices travel on copies (which share the items' pixels).
+    std::vector<CIcoImage> withPngOptions;
+    if (HasPngOptions() && (typeId == kit::IMAGE_TYPE_ICO || typeId == kit::IMAGE_TYPE_PNG)) {
+        withPngOptions.reserve(items.size());
+        for (const CIcoImage*& item : items) {
+            withPngOptions.push_back(*item);
+            SetPngOptions(withPngOptions.back());
+            item = &withPngOptions.back();
+        }
+    }
 
     const std::vector<const kit::Image*> pages(items.begin(), items.end());
     std::string error;
@@ -219,11 +239,18 @@ void CExportPipeline::WriteIndividual(const std::string& folder, const std::stri
         const std::string base = GetExportBaseName(item.m_strFileName);
         // JPEG is written from a prepared copy: the item keeps its alpha and depth.
         CIcoImage prepared;
+        bool usePrepared = false;
         if (typeId == kit::IMAGE_TYPE_JPG) {
             prepared = item;
             PrepareForJpeg(prepared);
+            usePrepared = true;
+        } else if (HasPngOptions() &&
+                   (typeId == kit::IMAGE_TYPE_ICO || typeId == kit::IMAGE_TYPE_PNG)) {
+            prepared = item;
+            SetPngOptions(prepared);
+            usePrepared = true;
         }
-        const kit::Image& source = typeId == kit::IMAGE_TYPE_JPG ? prepared : item;
+        const kit::Image& source = usePrepared ? prepared : item;
         std::string path;
         std::string error;
         if (WriteUnderFreeName(source, folder, base, extension, typeId, path, error))

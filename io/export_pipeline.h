@@ -43,6 +43,10 @@ public:
     // Flattens the image to 24 bits without alpha and sets the JPEG quality, options
     // and 72 dpi. The export calls it on a copy made for writing.
     void PrepareForJpeg(CIcoImage& item) const;
+    // Whether a PNG choice differs from the default, and the codec options that carry
+    // the choices to the icon and PNG writers (set on a copy made for writing).
+    bool HasPngOptions() const;
+    void SetPngOptions(CIcoImage& item) const;
 
     const CExportOutcome& LastOutcome() const { return m_outcome; }
 

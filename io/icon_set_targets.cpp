@@ -10,6 +10,7 @@
 #include "kit/codecs/icns.h"
 #include "kit/file_io.h"
 #include "kit/image_types.h"
+#include "ops/size_set.h"
 
 namespace {
 
@@ -175,18 +176,23 @@ bool PlanWindows(CSetSizeMaker& sizes, const CIconSetOptions& options,
                  std::vector<CIconSetFile>& files, std::string& error) {
     const std::string file = options.name + ".ico";
     std::vector<kit::Image> full;
-    if (!MakeSizes(sizes, {16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 256}, file, full,
-                   error))
+    if (!MakeSizes(sizes, PresetSizes(*FindSizePreset("windows11")), file, full, error))
         return false;
-    // 8-bit entries for 16, 32 and 48 first, as the list sorts them (depth ascending).
+    // 8-bit entries for 16, 32 and 48 first, as the list sorts them (depth ascending);
+    // every 32-bit entry is a PNG.
     std::vector<kit::Image> entries;
     for (int size : {48, 32, 16}) {
-        kit::Image icon;
+        CIcoImage icon;
         if (!MakeSize(sizes, size, icon, file, error))
             return false;
-        entries.push_back(MakeEightBit(icon));
+        CIcoImage eight;
+        MakeLowDepthIcon(icon, 8, eight);
+        entries.push_back(eight);
     }
-    entries.insert(entries.end(), full.begin(), full.end());
+    for (kit::Image& entry : full) {
+        entry.setCodecOption(kit::ICO_OPT_PNG_ENTRIES, kit::IMAGE_TYPE_ICO);
+        entries.push_back(std::move(entry));
+    }
     return AddIcon(entries, file, files, error);
 }
 

@@ -12,6 +12,12 @@
 
 namespace kit {
 
+// Codec option bits (Image::setCodecOption) that writers read. PNG files and the PNG
+// entries of icons: spend the time for the smallest file (Zopfli).
+inline constexpr uint32_t PNG_OPT_SMALLEST = 1;
+// Icon files: every 32-bit image as a PNG entry, not only those over 255 pixels a side.
+inline constexpr uint32_t ICO_OPT_PNG_ENTRIES = 1;
+
 // Largest file the kit reads, in bytes.
 inline constexpr size_t kMaxFileSize = size_t{1} << 30;
 

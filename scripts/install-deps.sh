@@ -10,6 +10,8 @@ packages=(
   libsimpleini-dev libcli11-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
   libwmf-dev libemf2svg-dev librsvg2-dev libcairo2-dev fonts-urw-base35
+  # the PNG writer's deflate (libdeflate) and its smallest mode (Zopfli)
+  libdeflate-dev libzopfli-dev
   # the window (Qt 6 Widgets and SVG artwork; X11 for the lock-key indicators)
   qt6-base-dev qt6-svg-dev libx11-dev fonts-dejavu-core
   # the help file (chmcmd compiles it, chmlib reads it)

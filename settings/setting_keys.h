@@ -32,6 +32,12 @@ inline constexpr IntSetting kWindowY{"y", 0};
 inline constexpr IntSetting kImportFilter{"import_filter", 1};
 inline constexpr IntSetting kExportFilter{"export_filter", 4};
 inline constexpr IntSetting kExportIndividualEncoder{"export_individual_encoder", 3};
+// The size-set command's last preset (an index into kSizePresets of ops/size_set.h).
+inline constexpr IntSetting kSizePreset{"size_preset", 0};
+// Icon export: 1 writes every 32-bit image as a PNG entry, not only the large ones.
+inline constexpr IntSetting kPngEntriesAll{"png_entries_all", 0};
+// PNG writing: 1 spends the time for the smallest files (Zopfli).
+inline constexpr IntSetting kPngSmallest{"png_smallest", 0};
 
 inline constexpr FolderSetting kImportFolder{"import_folder", 1023};
 inline constexpr FolderSetting kExportFolders{"export_folders", 255};

@@ -1,18 +1,20 @@
 // The Windows icon and cursor codecs: every image of an icon or cursor file is one page;
 // bitmap (DIB) and PNG entries are read, and both are written single or multi-image in
 // the classic layout: 6-byte header, 16-byte directory entries, then per image either a
-// PNG file (images over 255 pixels a side) or a 40-byte BITMAPINFOHEADER with doubled
-// height, palette, colour rows bottom-up and the one-bit AND mask. A cursor file differs
-// in its resource type (2) and keeps each image's hot spot in the directory entry, where
-// an icon has its planes and bit count.
+// PNG file (images over 255 pixels a side, and on request every 32-bit image) or a
+// 40-byte BITMAPINFOHEADER with doubled height, palette, colour rows bottom-up and the
+// one-bit AND mask. A cursor file differs in its resource type (2) and keeps each image's
+// hot spot in the directory entry, where an icon has its planes and bit count.
 #include <cstring>
 
+#include "kit/codec.h"
 #include "kit/codecs/bmp.h"
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/png.h"
 #include "kit/image_types.h"
+#include "kit/ops/op_threads.h"
 
 namespace kit::codecs {
 
@@ -220,16 +222,36 @@ bool encodeIconFile(const std::vector<const Image*>& pages, uint16_t resource,
     const size_t n = pages.size();
     std::vector<std::vector<uint8_t>> blocks(n);
     std::vector<int> bitCounts(n);
+    std::vector<bool> pngs(n);
+    uint64_t work = 0;
     for (size_t i = 0; i < n; ++i) {
         const Image& img = *pages[i];
         bitCounts[i] = img.alphaIsValid() && img.bpp() == 24 ? 32 : img.bpp();
-        if (img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide) {
-            if (!encodePng(img, blocks[i], error)) {
-                error = name + ": image " + std::to_string(i + 1) + ": " + error;
-                return false;
+        const bool large = img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide;
+        // On request every 32-bit image is a PNG entry (the only PNG form Windows reads).
+        pngs[i] = large || (bitCounts[i] == 32 &&
+                            (img.codecOption(IMAGE_TYPE_ICO) & ICO_OPT_PNG_ENTRIES) != 0);
+        work += pngs[i] ? 256ull * img.width() * img.height() : 0;
+    }
+    // The blocks are made side by side: PNG entries take most of an icon's time.
+    std::vector<std::string> errors(n);
+    const bool ran = parallelForRanges(
+        static_cast<int64_t>(n), static_cast<int64_t>(work), [&](int64_t begin, int64_t end) {
+            for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
+                if (pngs[i])
+                    encodePng(*pages[i], blocks[i], errors[i]);
+                else
+                    writeBitmap(*pages[i], bitCounts[i], blocks[i]);
             }
-        } else {
-            writeBitmap(img, bitCounts[i], blocks[i]);
+        });
+    if (!ran) {
+        error = name + ": out of memory";
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!errors[i].empty()) {
+            error = name + ": image " + std::to_string(i + 1) + ": " + errors[i];
+            return false;
         }
     }
     out.clear();
@@ -240,9 +262,9 @@ bool encodeIconFile(const std::vector<const Image*>& pages, uint16_t resource,
     uint64_t offset = kHeaderSize + kEntrySize * n;
     for (size_t i = 0; i < n; ++i) {
         const Image& img = *pages[i];
-        const bool png = img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide;
-        w.u8(png ? 0 : static_cast<uint8_t>(img.width()));
-        w.u8(png ? 0 : static_cast<uint8_t>(img.height()));
+        const bool large = img.width() > kLargestBitmapSide || img.height() > kLargestBitmapSide;
+        w.u8(large ? 0 : static_cast<uint8_t>(img.width()));
+        w.u8(large ? 0 : static_cast<uint8_t>(img.height()));
         w.u8(static_cast<uint8_t>(img.numColors() % 256));
         w.u8(0);
         const HotSpot spot = img.hotSpot().value_or(HotSpot{});

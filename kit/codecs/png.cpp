@@ -1,4 +1,5 @@
-// The PNG codec on libpng: every colour type and bit depth in, palette and alpha kept out.
+// The PNG codec: read with libpng, every colour type and bit depth in; written by our own
+// writer (png_write.h) with palette and alpha kept out.
 //
 // Decoded forms: palette images stay paletted (1, 4 and 8 bits; 2-bit becomes 4-bit),
 // with tRNS as a transparent index when exactly one entry is fully transparent and the
@@ -24,8 +25,10 @@
 #include <memory>
 #include <new>
 
+#include "kit/codec.h"
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
+#include "kit/codecs/png_write.h"
 #include "kit/codecs/raster_util.h"
 #include "kit/codecs/work_limits.h"
 #include "kit/convert.h"
@@ -40,7 +43,6 @@ struct PngIo {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
-    std::vector<uint8_t>* sink = nullptr;
     char message[200] = {};
 };
 
@@ -59,20 +61,6 @@ void readBytes(png_structp png, png_bytep dst, size_t count) {
     std::memcpy(dst, io->data + io->pos, count);
     io->pos += count;
 }
-
-void writeBytes(png_structp png, png_bytep src, size_t count) {
-    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
-    bool ok = true;
-    try {
-        io->sink->insert(io->sink->end(), src, src + count);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok)
-        png_error(png, "out of memory");
-}
-
-void flushBytes(png_structp) {}
 
 // How the rows libpng delivers go into the image.
 enum class Layout {
@@ -356,48 +344,29 @@ struct PngPlan {
     int yDpi = 0;
 };
 
-bool writeRows(png_structp png, png_infop info, const PngPlan& p, uint8_t* rowBuffer) {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+// The image's rows as PNG stores them: top row first, red before blue, alpha last.
+std::vector<uint8_t> pngRows(const PngPlan& p, size_t rowBytes) {
     const Image& img = *p.image;
-    png_set_IHDR(png, info, img.width(), img.height(), p.bitDepth, p.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (p.paletteSize > 0)
-        png_set_PLTE(png, info, p.palette, p.paletteSize);
-    if (p.transCount > 0)
-        png_set_tRNS(png, info, p.trans, p.transCount, nullptr);
-    if (p.transRgb)
-        png_set_tRNS(png, info, nullptr, 0, &p.transColor);
-    if (p.xDpi > 0 && p.yDpi > 0)
-        png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(p.xDpi / 0.0254)),
-                     static_cast<png_uint_32>(std::lround(p.yDpi / 0.0254)), PNG_RESOLUTION_METER);
-    // Fast settings: zlib's run-length strategy with the Paeth filter on every row writes
-    // several times faster than the adaptive defaults, at a size close to theirs on
-    // photos and icons alike (measured by bench/compare_imagemagick.sh).
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
-    png_write_info(png, info);
-    if (img.bpp() == 24)
-        png_set_bgr(png);
     const uint32_t w = img.width();
-    for (uint32_t y = img.height(); y-- > 0;) {
-        const uint8_t* src = img.row(y);
-        if (p.rgba) {
-            const uint8_t* alpha = img.alphaRow(y);
-            for (uint32_t x = 0; x < w; ++x) {
-                rowBuffer[4 * x] = src[3 * x];
-                rowBuffer[4 * x + 1] = src[3 * x + 1];
-                rowBuffer[4 * x + 2] = src[3 * x + 2];
-                rowBuffer[4 * x + 3] = alpha[x];
-            }
-            png_write_row(png, rowBuffer);
-        } else {
-            png_write_row(png, const_cast<png_bytep>(src));
+    std::vector<uint8_t> rows(rowBytes * img.height());
+    for (uint32_t y = 0; y < img.height(); ++y) {
+        const uint8_t* src = img.row(img.height() - 1 - y);
+        uint8_t* to = rows.data() + rowBytes * y;
+        if (img.bpp() != 24) {
+            std::memcpy(to, src, rowBytes);
+            continue;
+        }
+        const uint8_t* alpha = p.rgba ? img.alphaRow(img.height() - 1 - y) : nullptr;
+        const size_t step = p.rgba ? 4 : 3;
+        for (uint32_t x = 0; x < w; ++x) {
+            to[step * x] = src[3 * x + 2];
+            to[step * x + 1] = src[3 * x + 1];
+            to[step * x + 2] = src[3 * x];
+            if (alpha)
+                to[step * x + 3] = alpha[x];
         }
     }
-    png_write_end(png, info);
-    return true;
+    return rows;
 }
 
 // For a paletted image with an alpha plane: the alpha of each palette index, when every
@@ -570,31 +539,38 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error
         std::copy(alpha, alpha + plan.transCount, plan.trans);
     }
 
-    PngIo io;
-    io.sink = &out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, onError, onWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+    PngLayout layout;
+    layout.width = img.width();
+    layout.height = img.height();
+    layout.bitDepth = plan.bitDepth;
+    layout.colorType = plan.colorType;
+    for (int i = 0; i < plan.paletteSize; ++i)
+        layout.palette.insert(layout.palette.end(),
+                              {plan.palette[i].red, plan.palette[i].green, plan.palette[i].blue});
+    layout.trans.assign(plan.trans, plan.trans + plan.transCount);
+    if (plan.transRgb) {
+        const png_color_16& c = plan.transColor;
+        layout.trans = {0, static_cast<uint8_t>(c.red), 0, static_cast<uint8_t>(c.green),
+                        0, static_cast<uint8_t>(c.blue)};
+    }
+    if (plan.xDpi > 0 && plan.yDpi > 0) {
+        layout.xPerMetre = static_cast<uint32_t>(std::lround(plan.xDpi / 0.0254));
+        layout.yPerMetre = static_cast<uint32_t>(std::lround(plan.yDpi / 0.0254));
+    }
+    const PngEffort effort = (image.codecOption(IMAGE_TYPE_PNG) & PNG_OPT_SMALLEST) != 0
+                                 ? PngEffort::Smallest
+                                 : PngEffort::Small;
+    try {
+        const int channels = plan.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                             : plan.colorType == PNG_COLOR_TYPE_RGB     ? 3
+                                                                        : 1;
+        const size_t rowBytes =
+            (static_cast<size_t>(img.width()) * channels * plan.bitDepth + 7) / 8;
+        return writePngFile(layout, pngRows(plan, rowBytes), effort, out, error);
+    } catch (const std::bad_alloc&) {
         error = "PNG: out of memory";
         return false;
     }
-    png_set_write_fn(png, &io, writeBytes, flushBytes);
-    const size_t start = out.size();
-    bool ok = false;
-    try {
-        out.reserve(start + img.stride() * img.height() / 2 + 1024);
-        std::vector<uint8_t> rowBuffer(plan.rgba ? static_cast<size_t>(img.width()) * 4 : 0);
-        ok = writeRows(png, info, plan, rowBuffer.data());
-        if (!ok)
-            error = std::string("PNG: ") + io.message;
-    } catch (const std::bad_alloc&) {
-        error = "PNG: out of memory";
-    }
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        out.resize(start);
-    return ok;
 }
 
 Codec pngCodec() {

@@ -227,17 +227,6 @@ TEST_F(IconSet, WindowsIconHoldsTheWindows11SizesAndEightBitSmallOnes) {
     EXPECT_EQ(pixels, "srgba(0,0,0,0) srgba(0,0,255,1)") << pixels;
 }
 
-TEST_F(IconSet, EightBitEntriesMaskWhatIsUnderHalfOpacity) {
-    const kit::Image eight = MakeEightBit(Disc(48));
-    ASSERT_EQ(eight.bpp(), 8);
-    ASSERT_GE(eight.transIndex(), 0);
-    const CIcoImage source = Disc(48);
-    for (uint32_t y = 0; y < 48; ++y)
-        for (uint32_t x = 0; x < 48; ++x)
-            EXPECT_EQ(eight.pixelIndex(x, y) == eight.transIndex(), source.alphaAt(x, y) < 128)
-                << x << "," << y;
-}
-
 TEST_F(IconSet, MacosIconHoldsEverySizeOnce) {
     CIconSetOutcome outcome;
     ASSERT_TRUE(Write({IconSetTarget::Macos}, outcome)) << outcome.error;

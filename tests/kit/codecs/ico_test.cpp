@@ -20,6 +20,10 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
+bool isPngAt(const std::vector<uint8_t>& b, size_t at) {
+    return at + 8 <= b.size() && b[at] == 0x89 && b[at + 1] == 'P' && b[at + 2] == 'N';
+}
+
 std::vector<uint8_t> EncodeIcon(const std::vector<const Image*>& pages) {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -368,5 +372,50 @@ TEST(IcoDecode, BadInputFailsWithAnError) {
         Image out;
         EXPECT_FALSE(decode(out, data.data(), data.size(), IMAGE_TYPE_ICO, 0));
         EXPECT_NE(out.lastError().find("truncated"), std::string::npos) << out.lastError();
+    }
+}
+
+TEST(IcoRoundTrip, PngEntriesAtEverySizeReadBackHereInIcotoolAndImageMagick) {
+    // With the option every 32-bit image is a PNG entry; 24-bit and palette images stay
+    // bitmaps. The option rides on each image, the PNG smallest mode on one of them.
+    std::vector<Image> images = {TrueColorPicture(16, 16, true), TrueColorPicture(32, 32, true),
+                                 TrueColorPicture(48, 48, false), PalettePicture(24, 24, 8),
+                                 TrueColorPicture(256, 256, true)};
+    const bool png[] = {true, true, false, false, true};
+    std::vector<const Image*> pages;
+    for (Image& i : images) {
+        i.setCodecOption(ICO_OPT_PNG_ENTRIES, IMAGE_TYPE_ICO);
+        pages.push_back(&i);
+    }
+    images[1].setCodecOption(PNG_OPT_SMALLEST, IMAGE_TYPE_PNG);
+    CTempDir dir;
+    const std::string file = dir.file("pngs.ico");
+    std::string error;
+    ASSERT_TRUE(saveMultiPage(pages, file, IMAGE_TYPE_ICO, error)) << error;
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i));
+        const size_t entry = 6 + 16 * i;
+        EXPECT_EQ(bytes[entry], images[i].width() % 256);
+        EXPECT_EQ(U16(bytes, entry + 6), images[i].bpp() == 24 && images[i].alphaIsValid()
+                                             ? 32u
+                                             : static_cast<uint32_t>(images[i].bpp()));
+        EXPECT_EQ(isPngAt(bytes, U32(bytes, entry + 12)), png[i]);
+        Image back;
+        ASSERT_TRUE(load(back, file, IMAGE_TYPE_ICO, static_cast<int>(i))) << back.lastError();
+        EXPECT_EQ(MaxDifference(back, images[i]), 0);
+        ExpectMagickSees(file + "[" + std::to_string(i) + "]", images[i]);
+    }
+    std::filesystem::create_directory(dir.file("x"));
+    Shell("icotool -x -o " + Quote(dir.file("x")) + " " + Quote(file));
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE("icotool image " + std::to_string(i));
+        std::string found;
+        const std::string prefix = "pngs_" + std::to_string(i + 1) + "_";
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("x")))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                found = entry.path().string();
+        ASSERT_FALSE(found.empty());
+        ExpectMagickSees(found, images[i]);
     }
 }

@@ -199,6 +199,80 @@ TEST(PngRoundTrip, EveryDepthReadsBackHereAndInImageMagick) {
 
 namespace {
 
+// A desktop-icon-like picture drawn by ImageMagick: a rounded square with a radial
+// gradient on transparency (many colours, smooth areas, clear corners, soft edges).
+Image IconLikePicture(const CTempDir& dir, int size) {
+    const std::string file = dir.file("icon-like.png");
+    const std::string s = std::to_string(size) + "x" + std::to_string(size);
+    const std::string box = std::to_string(size / 8) + "," + std::to_string(size / 8) + "," +
+                            std::to_string(size * 7 / 8) + "," + std::to_string(size * 7 / 8);
+    Shell("convert -size " + s + " radial-gradient:'#6ab8ff'-'#0b3d91' \\( -size " + s +
+          " xc:black -fill white -draw 'roundrectangle " + box +
+          ",14,14' -blur 0x1 \\) -alpha off -compose copy_opacity -composite " + Quote(file));
+    Image image;
+    EXPECT_TRUE(load(image, file, IMAGE_TYPE_PNG)) << image.lastError();
+    return image;
+}
+
+}  // namespace
+
+TEST(PngWrite, EveryModeDecodesToTheSamePixelsAndTheSmallestIsNoLarger) {
+    CTempDir dir;
+    std::vector<RoundTrip> cases = RoundTripCases();
+    // Beyond 64 KiB of rows the adaptive choice per row, beyond 4 MiB one sampled filter.
+    cases.push_back({"middle 32-bit", TrueColorPicture(400, 300, true), 24, true, false});
+    cases.push_back({"large 24-bit", TrueColorPicture(1200, 1200, false), 24, false, false});
+    cases.push_back({"icon-like", IconLikePicture(dir, 96), 24, true, false});
+    for (RoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> small, smallest;
+        std::string error;
+        ASSERT_TRUE(encode({&c.image}, IMAGE_TYPE_PNG, "png", small, error)) << error;
+        Image zopfli = c.image;
+        zopfli.setCodecOption(PNG_OPT_SMALLEST, IMAGE_TYPE_PNG);
+        if (c.image.width() * c.image.height() < 20000) {  // Zopfli takes seconds on the large
+            ASSERT_TRUE(encode({&zopfli}, IMAGE_TYPE_PNG, "png", smallest, error)) << error;
+        }
+        for (const std::vector<uint8_t>* bytes : {&small, &smallest}) {
+            if (bytes->empty())
+                continue;
+            Image back;
+            ASSERT_TRUE(decode(back, bytes->data(), bytes->size(), IMAGE_TYPE_PNG))
+                << back.lastError();
+            EXPECT_EQ(back.bpp(), c.bpp);
+            EXPECT_EQ(MaxDifference(back, c.image), 0);
+        }
+        if (!smallest.empty()) {
+            EXPECT_LE(smallest.size(), small.size());
+        }
+    }
+}
+
+TEST(PngWrite, NoLargerThanImageMagicksMaximumCompressionAndReadByIt) {
+    CTempDir dir;
+    Image icon = IconLikePicture(dir, 256);
+    const std::string ours = dir.file("ours.png");
+    ASSERT_TRUE(save(icon, ours, IMAGE_TYPE_PNG)) << icon.lastError();
+    ExpectMagickSees(ours, icon);
+    const std::string theirs = dir.file("theirs.png");
+    Shell("convert " + Quote(ours) +
+          " -strip -define png:compression-level=9 -define png:compression-filter=5 "
+          "-define png:color-type=6 " +
+          Quote(theirs));
+    EXPECT_LE(ReadBytes(ours).size(), ReadBytes(theirs).size());
+    // Zopfli's stream is read by ImageMagick too (a smaller picture: Zopfli is slow).
+    Image small = IconLikePicture(dir, 64);
+    const std::string plain = dir.file("plain.png");
+    ASSERT_TRUE(save(small, plain, IMAGE_TYPE_PNG)) << small.lastError();
+    small.setCodecOption(PNG_OPT_SMALLEST, IMAGE_TYPE_PNG);
+    const std::string smallest = dir.file("smallest.png");
+    ASSERT_TRUE(save(small, smallest, IMAGE_TYPE_PNG)) << small.lastError();
+    ExpectMagickSees(smallest, small);
+    EXPECT_LT(ReadBytes(smallest).size(), ReadBytes(plain).size());
+}
+
+namespace {
+
 // Appends one chunk with its CRC.
 void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
     const auto n = static_cast<uint32_t>(body.size());

@@ -1,0 +1,277 @@
+// Linear-light resizing: separable filtering of premultiplied float pixels.
+#include "kit/ops/linear_resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kit/ops/linear_light.h"
+#include "kit/ops/op_threads.h"
+
+namespace kit {
+
+namespace {
+
+// Unsharp mask: a Gaussian of this radius (in result pixels), and how much of the
+// difference from it is added. Chosen by looking at icons of 16 to 48 pixels at 100%:
+// edges come out crisp without the bright rims a stronger mask draws.
+constexpr double kSharpenSigma = 0.6;
+constexpr float kSharpenAmount = 0.45f;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One pixel's four channels as a vector (GCC and Clang).
+using Lanes = float __attribute__((vector_size(16)));
+
+double sinc(double x) {
+    if (x == 0)
+        return 1;
+    const double px = kPi * x;
+    return std::sin(px) / px;
+}
+
+double lanczos3(double x) {
+    return std::fabs(x) < 3 ? sinc(x) * sinc(x / 3) : 0;
+}
+
+double catmullRom(double x) {
+    x = std::fabs(x);
+    if (x < 1)
+        return 1.5 * x * x * x - 2.5 * x * x + 1;
+    if (x < 2)
+        return -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2;
+    return 0;
+}
+
+// The source taps of every result pixel along one axis, weights normalised; taps
+// beyond the border count for the edge pixel.
+struct Taps {
+    std::vector<uint32_t> first;  // per result pixel: its first source index
+    std::vector<uint32_t> count;  // and how many follow
+    std::vector<uint32_t> at;     // per result pixel: where its weights start
+    std::vector<float> weights;
+};
+
+Taps makeTaps(uint32_t from, uint32_t to) {
+    const double scale = static_cast<double>(to) / from;
+    const bool shrink = scale < 1;
+    const double radius = shrink ? 3 : 2;
+    const double kernelScale = shrink ? scale : 1;
+    const double span = radius / kernelScale;
+    Taps t;
+    t.first.resize(to);
+    t.count.resize(to);
+    t.at.resize(to);
+    std::vector<double> w;
+    for (uint32_t i = 0; i < to; ++i) {
+        const double centre = (i + 0.5) / scale - 0.5;
+        const int64_t lo = static_cast<int64_t>(std::ceil(centre - span));
+        const int64_t hi = static_cast<int64_t>(std::floor(centre + span));
+        const int64_t first = std::clamp<int64_t>(lo, 0, from - 1);
+        const int64_t last = std::clamp<int64_t>(hi, 0, from - 1);
+        w.assign(static_cast<size_t>(last - first + 1), 0.0);
+        double sum = 0;
+        for (int64_t j = lo; j <= hi; ++j) {
+            const double d = (j - centre) * kernelScale;
+            const double k = shrink ? lanczos3(d) : catmullRom(d);
+            w[static_cast<size_t>(std::clamp(j, first, last) - first)] += k;
+            sum += k;
+        }
+        t.first[i] = static_cast<uint32_t>(first);
+        t.count[i] = static_cast<uint32_t>(w.size());
+        t.at[i] = static_cast<uint32_t>(t.weights.size());
+        for (double v : w)
+            t.weights.push_back(static_cast<float>(sum != 0 ? v / sum : 0));
+    }
+    return t;
+}
+
+// One source row as premultiplied linear light: blue, green, red, alpha per pixel.
+void linearRow(const Image& source, uint32_t y, float* out) {
+    const uint32_t w = source.width();
+    const float* linear = srgbToLinearTable();
+    if (source.bpp() == 24) {
+        const uint8_t* p = source.row(y);
+        const uint8_t* a = source.alphaIsValid() ? source.alphaRow(y) : nullptr;
+        for (uint32_t x = 0; x < w; ++x) {
+            const float alpha = a ? a[x] / 255.0f : 1.0f;
+            for (int c = 0; c < 3; ++c)
+                out[4 * x + c] = linear[p[3 * x + c]] * alpha;
+            out[4 * x + 3] = alpha;
+        }
+        return;
+    }
+    const int transIndex = source.transIndex();
+    for (uint32_t x = 0; x < w; ++x) {
+        const RgbQuad q = source.pixelColor(x, y, true);
+        const bool clear = transIndex >= 0 && source.pixelIndex(x, y) == transIndex;
+        const float alpha = clear ? 0.0f : q.reserved / 255.0f;
+        out[4 * x] = linear[q.blue] * alpha;
+        out[4 * x + 1] = linear[q.green] * alpha;
+        out[4 * x + 2] = linear[q.red] * alpha;
+        out[4 * x + 3] = alpha;
+    }
+}
+
+// Keeps every pixel a valid premultiplied colour: alpha in 0..1, colour in 0..alpha.
+void clampPremultiplied(std::vector<float>& pixels) {
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const float a = std::clamp(pixels[i + 3], 0.0f, 1.0f);
+        pixels[i + 3] = a;
+        for (int c = 0; c < 3; ++c)
+            pixels[i + c] = std::clamp(pixels[i + c], 0.0f, a);
+    }
+}
+
+// Unsharp mask over premultiplied pixels (w x h, four floats each), edges repeated.
+// Colour is sharpened as straight colour against an alpha-weighted blur, so clear
+// neighbours count for nothing and an edge against transparency gets no rim; alpha is
+// sharpened on its own, which firms the outline.
+void unsharp(std::vector<float>& pixels, uint32_t w, uint32_t h) {
+    const float side = static_cast<float>(std::exp(-1 / (2 * kSharpenSigma * kSharpenSigma)));
+    const float k[3] = {side / (1 + 2 * side), 1 / (1 + 2 * side), side / (1 + 2 * side)};
+    std::vector<float> across(pixels.size());
+    std::vector<float> blurred(pixels.size());
+    const auto index = [](int64_t v, uint32_t n) {
+        return static_cast<size_t>(std::clamp<int64_t>(v, 0, n - 1));
+    };
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (int d = -1; d <= 1; ++d)
+                    s += k[d + 1] * pixels[(size_t{y} * w + index(int64_t{x} + d, w)) * 4 + c];
+                across[(size_t{y} * w + x) * 4 + c] = s;
+            }
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (int d = -1; d <= 1; ++d)
+                    s += k[d + 1] * across[(index(int64_t{y} + d, h) * w + x) * 4 + c];
+                blurred[(size_t{y} * w + x) * 4 + c] = s;
+            }
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const float a = pixels[i + 3];
+        const float blurA = blurred[i + 3];
+        const float sharpA = std::clamp(a + kSharpenAmount * (a - blurA), 0.0f, 1.0f);
+        for (int c = 0; c < 3; ++c) {
+            const float colour = a > 0 ? pixels[i + c] / a : 0.0f;
+            const float blurColour = blurA > 0 ? blurred[i + c] / blurA : colour;
+            const float sharp =
+                std::clamp(colour + kSharpenAmount * (colour - blurColour), 0.0f, 1.0f);
+            pixels[i + c] = sharp * sharpA;
+        }
+        pixels[i + 3] = sharpA;
+    }
+}
+
+bool fail(Image& target, const std::string& text) {
+    target.setLastError("linear resize: " + text);
+    return false;
+}
+
+}  // namespace
+
+bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint32_t height,
+                       const LinearResizeOptions& options) {
+    if (!source.isValid())
+        return fail(target, "the image is empty");
+    if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension ||
+        uint64_t{width} * height > kMaxPixelCount)
+        return fail(target, "the size " + std::to_string(width) + "x" + std::to_string(height) +
+                                " is out of range");
+    const uint32_t sw = source.width();
+    const uint32_t sh = source.height();
+    std::vector<float> pixels;
+    try {
+        const Taps across = makeTaps(sw, width);
+        const Taps down = makeTaps(sh, height);
+        // Across first, into source height x result width; rows side by side.
+        std::vector<float> middle(size_t{sh} * width * 4);
+        const int64_t acrossCost = int64_t{sh} * width * across.weights.size() / width * 4;
+        bool ran = parallelForRanges(sh, acrossCost, [&](int64_t begin, int64_t end) {
+            std::vector<float> row(size_t{sw} * 4);
+            for (auto y = static_cast<uint32_t>(begin); y < end; ++y) {
+                linearRow(source, y, row.data());
+                float* out = middle.data() + size_t{y} * width * 4;
+                for (uint32_t x = 0; x < width; ++x) {
+                    const float* wt = across.weights.data() + across.at[x];
+                    const float* in = row.data() + size_t{across.first[x]} * 4;
+                    // Four lanes, one per channel: the compiler keeps them in one register.
+                    Lanes s = {0, 0, 0, 0};
+                    for (uint32_t t = 0; t < across.count[x]; ++t) {
+                        Lanes v;
+                        std::memcpy(&v, in + 4 * t, sizeof v);
+                        s += wt[t] * v;
+                    }
+                    std::memcpy(out + 4 * x, &s, sizeof s);
+                }
+            }
+        });
+        pixels.assign(size_t{height} * width * 4, 0.0f);
+        const size_t rowFloats = size_t{width} * 4;
+        const int64_t downCost = static_cast<int64_t>(down.weights.size() * rowFloats);
+        ran = parallelForRanges(height, downCost,
+                                [&](int64_t begin, int64_t end) {
+                                    for (auto y = static_cast<uint32_t>(begin); y < end; ++y) {
+                                        float* out = pixels.data() + y * rowFloats;
+                                        const float* wt = down.weights.data() + down.at[y];
+                                        for (uint32_t t = 0; t < down.count[y]; ++t) {
+                                            const float* in =
+                                                middle.data() +
+                                                (size_t{down.first[y]} + t) * rowFloats;
+                                            for (size_t i = 0; i < rowFloats; ++i)
+                                                out[i] += wt[t] * in[i];
+                                        }
+                                    }
+                                }) &&
+              ran;
+        if (!ran)
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        return fail(target, "out of memory");
+    }
+    clampPremultiplied(pixels);
+
+    const bool shrunk = width < sw || height < sh;
+    const bool sharpen = options.sharpen && shrunk && std::max(width, height) <= kSharpenLimit;
+    if (sharpen) {
+        // Sharpened in sRGB-encoded (premultiplied) values, where a rim is as visible
+        // on dark as on light colours.
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            const float a = pixels[i + 3];
+            for (int c = 0; c < 3; ++c)
+                pixels[i + c] = a > 0 ? linearToSrgbFloat(pixels[i + c] / a) * a : 0.0f;
+        }
+        unsharp(pixels, width, height);
+    }
+
+    Image out;
+    if (!out.create(width, height, 24) || !out.alphaCreate(0))
+        return fail(target, out.lastError());
+    for (uint32_t y = 0; y < height; ++y) {
+        const float* in = pixels.data() + size_t{y} * width * 4;
+        uint8_t* p = out.mutableRow(y);
+        uint8_t* alpha = out.mutableAlphaRow(y);
+        for (uint32_t x = 0; x < width; ++x) {
+            const float a = in[4 * x + 3];
+            const auto a8 = static_cast<uint8_t>(std::lround(a * 255));
+            alpha[x] = a8;
+            for (int c = 0; c < 3; ++c) {
+                const float v = a8 == 0 ? 0.0f : in[4 * x + c] / a;
+                p[3 * x + c] =
+                    sharpen ? static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255))
+                            : linearToSrgb(v);
+            }
+        }
+    }
+    out.setXDpi(source.xDpi());
+    out.setYDpi(source.yDpi());
+    target = std::move(out);
+    return true;
+}
+
+}  // namespace kit

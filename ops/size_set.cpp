@@ -1,0 +1,204 @@
+// The size-set maker and the size presets.
+#include "ops/size_set.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/ops/linear_resize.h"
+#include "model/vector_source.h"
+#include "ops/depth_edits.h"
+
+std::vector<int> PresetSizes(const CSizePreset& preset) {
+    std::vector<int> sizes;
+    for (int size : preset.m_sizes) {
+        if (size == 0)
+            break;
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+const CSizePreset* FindSizePreset(std::string_view name) {
+    for (const CSizePreset& preset : kSizePresets)
+        if (name == preset.m_pszName)
+            return &preset;
+    return nullptr;
+}
+
+namespace {
+
+// Whether page a is a better source than page b of the same size: deeper, then with alpha.
+bool Richer(const CIcoImage& a, const CIcoImage& b) {
+    return a.bpp() > b.bpp() || (a.bpp() == b.bpp() && a.alphaIsValid() && !b.alphaIsValid());
+}
+
+uint32_t LongerSide(const CIcoImage& item) {
+    return std::max(item.width(), item.height());
+}
+
+// The index of an exactly black palette entry, made when there is none: the least used
+// entry's pixels move to their nearest other entry and it becomes black.
+int BlackIndex(CIcoImage& item) {
+    const int colours = item.numColors();
+    for (int i = 0; i < colours; ++i) {
+        const kit::RgbQuad c = item.paletteColor(i);
+        if (c.red == 0 && c.green == 0 && c.blue == 0)
+            return i;
+    }
+    std::vector<size_t> uses(static_cast<size_t>(colours), 0);
+    for (uint32_t y = 0; y < item.height(); ++y)
+        for (uint32_t x = 0; x < item.width(); ++x)
+            ++uses[item.pixelIndex(x, y)];
+    const int freed = static_cast<int>(std::min_element(uses.begin(), uses.end()) - uses.begin());
+    const kit::RgbQuad gone = item.paletteColor(freed);
+    int nearest = freed == 0 ? 1 : 0;
+    long best = -1;
+    for (int i = 0; i < colours; ++i) {
+        if (i == freed)
+            continue;
+        const kit::RgbQuad c = item.paletteColor(i);
+        const long d = (c.red - gone.red) * (c.red - gone.red) +
+                       (c.green - gone.green) * (c.green - gone.green) +
+                       (c.blue - gone.blue) * (c.blue - gone.blue);
+        if (best < 0 || d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    for (uint32_t y = 0; y < item.height(); ++y)
+        for (uint32_t x = 0; x < item.width(); ++x)
+            if (item.pixelIndex(x, y) == freed)
+                item.setPixelIndex(x, y, static_cast<uint8_t>(nearest));
+    item.setPaletteColor(freed, kit::RgbQuad{});
+    return freed;
+}
+
+}  // namespace
+
+const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, int size) {
+    // A vector drawing is drawn afresh at every size, so it beats any raster page.
+    for (const CIcoImage* page : pages)
+        if (HasVectorSource(*page))
+            return page;
+    const CIcoImage* best = nullptr;
+    for (const CIcoImage* page : pages) {
+        if (LongerSide(*page) < static_cast<uint32_t>(size))
+            continue;
+        if (!best || LongerSide(*page) < LongerSide(*best) ||
+            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
+            best = page;
+    }
+    if (best)
+        return best;
+    for (const CIcoImage* page : pages)
+        if (!best || LongerSide(*page) > LongerSide(*best) ||
+            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
+            best = page;
+    return best;
+}
+
+bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
+                    CIcoImage& icon, std::string& error) {
+    if (size < 1 || size > 1024) {
+        error = "icon sizes must be between 1 and 1024 pixels";
+        return false;
+    }
+    if (!page.isValid()) {
+        error = "the picture holds no pixels";
+        return false;
+    }
+    // Fit the longer side to the square; the shorter keeps the aspect ratio.
+    const double scale = static_cast<double>(size) / LongerSide(page);
+    const auto width =
+        static_cast<uint32_t>(std::clamp<int64_t>(std::llround(page.width() * scale), 1, size));
+    const auto height =
+        static_cast<uint32_t>(std::clamp<int64_t>(std::llround(page.height() * scale), 1, size));
+    // The one place that makes the picture at its size: an item that keeps a vector
+    // source is drawn at width x height, any other is resized in linear light.
+    kit::Image picture;
+    if (HasVectorSource(page)) {
+        if (!DrawVectorSource(page, width, height, picture, error))
+            return false;
+    } else if (!kit::resizeLinearLight(page, picture, width, height,
+                                       {.sharpen = options.m_bSharpen})) {
+        error = picture.lastError();
+        return false;
+    }
+    CIcoImage square;
+    if (!square.create(static_cast<uint32_t>(size), static_cast<uint32_t>(size), 24) ||
+        !square.alphaCreate(0)) {
+        error = square.lastError();
+        return false;
+    }
+    // Rows count from the bottom; the picture's bottom row lands above the lower margin.
+    const uint32_t left = (size - width) / 2;
+    const uint32_t bottom = size - height - (size - height) / 2;
+    for (uint32_t y = 0; y < height; ++y) {
+        std::copy_n(picture.row(y), 3 * size_t{width}, square.mutableRow(bottom + y) + 3 * left);
+        std::copy_n(picture.alphaRow(y), width, square.mutableAlphaRow(bottom + y) + left);
+    }
+    square.m_strFileName = page.m_strFileName;
+    icon = std::move(square);
+    return true;
+}
+
+void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
+    out = icon32;
+    std::vector<bool> clear(size_t{out.width()} * out.height(), false);
+    bool anyClear = false;
+    if (out.alphaIsValid()) {
+        for (uint32_t y = 0; y < out.height(); ++y) {
+            uint8_t* alpha = out.mutableAlphaRow(y);
+            for (uint32_t x = 0; x < out.width(); ++x) {
+                // Clear pixels are black, so they share the black entry they end on.
+                if (alpha[x] < 128) {
+                    clear[size_t{y} * out.width() + x] = anyClear = true;
+                    out.setPixelColor(x, y, kit::RgbQuad{});
+                }
+                alpha[x] = 255;
+            }
+        }
+    }
+    if (bpp == 4)
+        ApplyBpp4(out);
+    else
+        ApplyBpp8(out);
+    out.alphaDelete();
+    if (!anyClear)
+        return;
+    const auto black = static_cast<uint8_t>(BlackIndex(out));
+    out.alphaCreate(255);
+    for (uint32_t y = 0; y < out.height(); ++y)
+        for (uint32_t x = 0; x < out.width(); ++x)
+            if (clear[size_t{y} * out.width() + x]) {
+                out.setPixelIndex(x, y, black);
+                out.setAlphaAt(x, y, 0);
+            }
+}
+
+bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<int>& sizes,
+                 const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error) {
+    std::vector<CIcoImage> low;
+    int page = 0;
+    for (int size : sizes) {
+        const CIcoImage* source = ChooseSizeSource(pages, size);
+        if (!source)
+            break;
+        CIcoImage icon;
+        if (!MakeSquareIcon(*source, size, options, icon, error))
+            return false;
+        icon.setFrame(page++);
+        if (options.m_bLowDepth && (size == 16 || size == 32 || size == 48)) {
+            for (int bpp : {8, 4}) {
+                low.emplace_back();
+                MakeLowDepthIcon(icon, bpp, low.back());
+            }
+        }
+        made.push_back(std::move(icon));
+    }
+    for (CIcoImage& item : low) {
+        item.setFrame(page++);
+        made.push_back(std::move(item));
+    }
+    return true;
+}

@@ -1,0 +1,63 @@
+// The size-set maker: square icon images of chosen sizes made from an item's pages, in
+// linear light and sharpened where small, with optional 8-bit and 4-bit versions of the
+// classic sizes; and the named size presets.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/ico_image.h"
+
+struct CSizeSetOptions {
+    // A light unsharp mask on shrunk sizes of 48 pixels and less.
+    bool m_bSharpen = true;
+    // Also 8-bit and 4-bit versions of 16, 32 and 48 (from the 32-bit ones), for remote
+    // desktops and old readers.
+    bool m_bLowDepth = false;
+};
+
+struct CSizePreset {
+    const char* m_pszName;        // velmora-cli's name, also the stored choice
+    const char* m_pszTitle;       // what the dialog shows
+    std::array<int, 16> m_sizes;  // ascending, ended by the first 0
+};
+
+inline constexpr CSizePreset kSizePresets[] = {
+    {.m_pszName = "windows", .m_pszTitle = "Windows", .m_sizes = {16, 24, 32, 48, 256}},
+    {.m_pszName = "windows11",
+     .m_pszTitle = "Windows 11",
+     .m_sizes = {16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 256}},
+    {.m_pszName = "classic", .m_pszTitle = "Classic", .m_sizes = {16, 32, 48}},
+    {.m_pszName = "favicon", .m_pszTitle = "Favicon", .m_sizes = {16, 32, 48}},
+};
+
+// The sizes of a preset, in order.
+std::vector<int> PresetSizes(const CSizePreset& preset);
+// The preset of that name, nullptr when there is none.
+const CSizePreset* FindSizePreset(std::string_view name);
+
+// The page to make a square icon of this size from: the first page that keeps a vector
+// source (drawn afresh at any size), else the smallest page at least that
+// large (a hand-made small icon is kept rather than shrunk from a big one; of pages of
+// one size the deeper, then the one with alpha), else the largest page. nullptr for
+// no pages.
+const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, int size);
+
+// One size x size 32-bit image (24 bits with alpha) from the page: scaled to fit with
+// its aspect ratio kept (a vector source drawn at that size), centred on transparency. False with
+// error set when the size is outside 1..1024 or the page cannot be resized.
+bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
+                    CIcoImage& icon, std::string& error);
+
+// The 8-bit or 4-bit version of a 32-bit icon image, through the Bit-Depth edits:
+// pixels at least half covered become opaque, the others take an exactly black palette
+// entry and alpha 0, so the icon writer marks them in the AND mask.
+void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out);
+
+// Every size from the pages of one source (in the order of sizes, the low-depth
+// versions after them), appended to made; each keeps the source's file name and gets
+// the next page index. False with error set when an image cannot be made.
+bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<int>& sizes,
+                 const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error);
