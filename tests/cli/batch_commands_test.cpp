@@ -397,73 +397,73 @@ TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
     EXPECT_NE(Errors().find("unknown --target \"ios\""), std::string::npos) << Errors();
     EXPECT_EQ(Run("set logo.png --target favicon --background blue -o other"), 2);
     EXPECT_FALSE(fs::exists(File("other")));
+}
 
-    TEST_F(BatchCommands, SizePresetsLowDepthVersionsAndPngEntriesAtEverySize) {
-        kit::Image disc;
-        ASSERT_TRUE(disc.create(300, 300, 24));
-        disc.alphaCreate(0);
-        for (uint32_t y = 0; y < 300; ++y)
-            for (uint32_t x = 0; x < 300; ++x)
-                if ((x - 150.0) * (x - 150.0) + (y - 150.0) * (y - 150.0) < 120.0 * 120.0) {
-                    disc.setPixelColor(x, y, kit::RgbQuad{static_cast<uint8_t>(x), 90, 200, 0});
-                    disc.setAlphaAt(x, y, 255);
-                }
-        Save(disc, "disc.png", IMAGE_TYPE_PNG);
-        struct Case {
-            const char* arguments;
-            std::vector<std::pair<int, uint32_t>> pages;  // depth and width, in file order
-            bool pngEntries;                              // the 32-bit entries below 256 are PNG
-        };
-        const Case cases[] = {
-            {"--sizes windows", {{24, 256}, {24, 48}, {24, 32}, {24, 24}, {24, 16}}, false},
-            {"--sizes classic,20 --no-sharpen --png-entries all",
-             {{24, 48}, {24, 32}, {24, 20}, {24, 16}},
-             true},
-            {"--sizes favicon --low-depth",
-             {{4, 48}, {4, 32}, {4, 16}, {8, 48}, {8, 32}, {8, 16}, {24, 48}, {24, 32}, {24, 16}},
-             false},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.arguments);
-            fs::remove(File("out.ico"));
-            ASSERT_EQ(Run(std::string("icon disc.png ") + c.arguments + " -o out.ico"), 0)
-                << Errors();
-            const std::vector<kit::Image> pages = Pages("out.ico");
-            ASSERT_EQ(pages.size(), c.pages.size());
-            for (size_t i = 0; i < pages.size(); ++i) {
-                EXPECT_EQ(pages[i].bpp(), c.pages[i].first) << i;
-                EXPECT_EQ(pages[i].width(), c.pages[i].second) << i;
-                // Every image is clear outside the disc and opaque at its centre.
-                const uint32_t w = pages[i].width();
-                EXPECT_EQ(pages[i].pixelColor(0, 0, true).reserved, 0) << i;
-                EXPECT_EQ(pages[i].pixelColor(w / 2, w / 2, true).reserved, 255) << i;
+TEST_F(BatchCommands, SizePresetsLowDepthVersionsAndPngEntriesAtEverySize) {
+    kit::Image disc;
+    ASSERT_TRUE(disc.create(300, 300, 24));
+    disc.alphaCreate(0);
+    for (uint32_t y = 0; y < 300; ++y)
+        for (uint32_t x = 0; x < 300; ++x)
+            if ((x - 150.0) * (x - 150.0) + (y - 150.0) * (y - 150.0) < 120.0 * 120.0) {
+                disc.setPixelColor(x, y, kit::RgbQuad{static_cast<uint8_t>(x), 90, 200, 0});
+                disc.setAlphaAt(x, y, 255);
             }
-            std::string identify;
-            ASSERT_EQ(RunCommand("identify '" + File("out.ico") + "'", &identify), 0);
-            const size_t pngs = [&] {
-                size_t n = 0;
-                for (size_t at = identify.find(" PNG "); at != std::string::npos;
-                     at = identify.find(" PNG ", at + 1))
-                    ++n;
-                return n;
-            }();
-            EXPECT_EQ(pngs, c.pngEntries                    ? c.pages.size()
-                            : c.pages.front().second == 256 ? 1u
-                                                            : 0u)
-                << identify;
+    Save(disc, "disc.png", IMAGE_TYPE_PNG);
+    struct Case {
+        const char* arguments;
+        std::vector<std::pair<int, uint32_t>> pages;  // depth and width, in file order
+        bool pngEntries;                              // the 32-bit entries below 256 are PNG
+    };
+    const Case cases[] = {
+        {"--sizes windows", {{24, 256}, {24, 48}, {24, 32}, {24, 24}, {24, 16}}, false},
+        {"--sizes classic,20 --no-sharpen --png-entries all",
+         {{24, 48}, {24, 32}, {24, 20}, {24, 16}},
+         true},
+        {"--sizes favicon --low-depth",
+         {{4, 48}, {4, 32}, {4, 16}, {8, 48}, {8, 32}, {8, 16}, {24, 48}, {24, 32}, {24, 16}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        fs::remove(File("out.ico"));
+        ASSERT_EQ(Run(std::string("icon disc.png ") + c.arguments + " -o out.ico"), 0) << Errors();
+        const std::vector<kit::Image> pages = Pages("out.ico");
+        ASSERT_EQ(pages.size(), c.pages.size());
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(pages[i].bpp(), c.pages[i].first) << i;
+            EXPECT_EQ(pages[i].width(), c.pages[i].second) << i;
+            // Every image is clear outside the disc and opaque at its centre.
+            const uint32_t w = pages[i].width();
+            EXPECT_EQ(pages[i].pixelColor(0, 0, true).reserved, 0) << i;
+            EXPECT_EQ(pages[i].pixelColor(w / 2, w / 2, true).reserved, 255) << i;
         }
-        // --optimize: the same pixels in fewer bytes.
-        ASSERT_EQ(Run("icon disc.png --sizes 32,64 --png-entries all -o plain.ico"), 0) << Errors();
-        ASSERT_EQ(Run("icon disc.png --sizes 32,64 --png-entries all --optimize -o small.ico"), 0)
-            << Errors();
-        EXPECT_LT(fs::file_size(File("small.ico")), fs::file_size(File("plain.ico")));
-        const std::vector<kit::Image> plain = Pages("plain.ico");
-        const std::vector<kit::Image> small = Pages("small.ico");
-        ASSERT_EQ(plain.size(), small.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            for (uint32_t y = 0; y < plain[i].height(); ++y)
-                for (uint32_t x = 0; x < plain[i].width(); ++x)
-                    ASSERT_EQ(plain[i].pixelColor(x, y, true), small[i].pixelColor(x, y, true));
-        EXPECT_EQ(Run("icon disc.png --sizes windows --png-entries some -o out2.ico"), 2);
-        EXPECT_FALSE(fs::exists(File("out2.ico")));
+        std::string identify;
+        ASSERT_EQ(RunCommand("identify '" + File("out.ico") + "'", &identify), 0);
+        const size_t pngs = [&] {
+            size_t n = 0;
+            for (size_t at = identify.find(" PNG "); at != std::string::npos;
+                 at = identify.find(" PNG ", at + 1))
+                ++n;
+            return n;
+        }();
+        EXPECT_EQ(pngs, c.pngEntries                    ? c.pages.size()
+                        : c.pages.front().second == 256 ? 1u
+                                                        : 0u)
+            << identify;
     }
+    // --optimize: the same pixels in fewer bytes.
+    ASSERT_EQ(Run("icon disc.png --sizes 32,64 --png-entries all -o plain.ico"), 0) << Errors();
+    ASSERT_EQ(Run("icon disc.png --sizes 32,64 --png-entries all --optimize -o small.ico"), 0)
+        << Errors();
+    EXPECT_LT(fs::file_size(File("small.ico")), fs::file_size(File("plain.ico")));
+    const std::vector<kit::Image> plain = Pages("plain.ico");
+    const std::vector<kit::Image> small = Pages("small.ico");
+    ASSERT_EQ(plain.size(), small.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        for (uint32_t y = 0; y < plain[i].height(); ++y)
+            for (uint32_t x = 0; x < plain[i].width(); ++x)
+                ASSERT_EQ(plain[i].pixelColor(x, y, true), small[i].pixelColor(x, y, true));
+    EXPECT_EQ(Run("icon disc.png --sizes windows --png-entries some -o out2.ico"), 2);
+    EXPECT_FALSE(fs::exists(File("out2.ico")));
+}
