@@ -55,7 +55,6 @@ CProgressDialog::CProgressDialog(QWidget* mainWindow, QWidget* owner)
     layout->addWidget(m_pLabel);
     layout->addWidget(m_pBar);
     setFixedSize(sizeHint());
-    AllowOnlyMoving(this);
     // The main window may still be placed by the desktop when the first progress
     // window shows (files named on the command line): follow it when it moves.
     if (m_pMainWindow)
@@ -112,4 +111,7 @@ bool CProgressDialog::event(QEvent* event) {
 void CProgressDialog::showEvent(QShowEvent* event) {
     Place();
     QDialog::showEvent(event);
+    // After Qt has written its hints, before the window is mapped (when the window
+    // manager reads them).
+    AllowOnlyMoving(this);
 }
