@@ -29,17 +29,26 @@ constexpr const char* kHelp = "&Help";
 CCommand Handled(int id, const char* menu, const char* text, const char* keys, const char* prompt,
                  const char* tooltip, EnableRule enable, CheckRule check, bool changesItems,
                  CommandHandler handler, bool separatorBefore = false) {
-    return {id,    menu,         text, keys, prompt,  tooltip,        enable,
-            check, changesItems, 0,    0,    handler, separatorBefore};
+    return {id,    menu,         text, keys, prompt,  tooltip,         enable,
+            check, changesItems, 0,    0,    handler, separatorBefore, nullptr};
 }
 
 // A command dispatched to the preview pane's operation dispatcher.
 CCommand Dispatched(int id, const char* menu, const char* text, const char* keys,
                     const char* prompt, const char* tooltip, EnableRule enable, CheckRule check,
                     uint32_t mask, int direction, bool separatorBefore = false) {
-    return {id,    menu, text, keys,      prompt,  tooltip,        enable,
-            check, true, mask, direction, nullptr, separatorBefore};
+    return {id,    menu, text, keys,      prompt,  tooltip,         enable,
+            check, true, mask, direction, nullptr, separatorBefore, nullptr};
 }
+
+// The command as one of the exclusive choices of the group.
+CCommand Choice(const char* group, CCommand command) {
+    command.pszChoiceGroup = group;
+    return command;
+}
+
+constexpr const char* kDepthChoice = "depth";
+constexpr const char* kBackgroundChoice = "background";
 
 std::vector<CCommand> MakeTable() {
     std::vector<CCommand> t;
@@ -104,18 +113,21 @@ std::vector<CCommand> MakeTable() {
     t.push_back(Handled(32819, kDepth, "32-Bit, True Color Plus 8-bit Alpha Channel", nullptr,
                         "Indicates if selected image has alpha channel", "Alpha", E::Never,
                         K::Depth32, false, nullptr));
-    t.push_back(Dispatched(32843, kDepth, "24-Bit, True Color", nullptr,
-                           "Change color-depth to 24 bits", nullptr, E::Selection, K::Depth24,
-                           OP_BPP24, 0, true));
-    t.push_back(Dispatched(32817, kDepth, "8-Bit, Optimized Palette, Error Diffusion", nullptr,
-                           "Change color-depth to 8 bits", nullptr, E::Selection, K::Depth8,
-                           OP_BPP8, 0));
-    t.push_back(Dispatched(32814, kDepth, "4-Bit, Standard VGA, Error Diffusion", nullptr,
-                           "Change color-depth to 4 bits", nullptr, E::Selection, K::Depth4,
-                           OP_BPP4, 0));
-    t.push_back(Dispatched(32818, kDepth, "1-Bit, Monochrome (2 Colors), Dither", nullptr,
-                           "Change color-depth to monochrome", nullptr, E::Selection, K::Depth1,
-                           OP_BPP1, 0));
+    t.push_back(Choice(kDepthChoice, Dispatched(32843, kDepth, "24-Bit, True Color", nullptr,
+                                                "Change color-depth to 24 bits", nullptr,
+                                                E::Selection, K::Depth24, OP_BPP24, 0, true)));
+    t.push_back(Choice(
+        kDepthChoice,
+        Dispatched(32817, kDepth, "8-Bit, Optimized Palette, Error Diffusion", nullptr,
+                   "Change color-depth to 8 bits", nullptr, E::Selection, K::Depth8, OP_BPP8, 0)));
+    t.push_back(Choice(
+        kDepthChoice,
+        Dispatched(32814, kDepth, "4-Bit, Standard VGA, Error Diffusion", nullptr,
+                   "Change color-depth to 4 bits", nullptr, E::Selection, K::Depth4, OP_BPP4, 0)));
+    t.push_back(
+        Choice(kDepthChoice, Dispatched(32818, kDepth, "1-Bit, Monochrome (2 Colors), Dither",
+                                        nullptr, "Change color-depth to monochrome", nullptr,
+                                        E::Selection, K::Depth1, OP_BPP1, 0)));
     t.push_back(Handled(ID_HELP_BIT_DEPTH, kDepth, "&Help...", nullptr,
                         "Display help for color modes", nullptr, E::Always, K::None, false,
                         &CMWnd::OnHelpBitDepth, true));
@@ -199,12 +211,14 @@ std::vector<CCommand> MakeTable() {
     t.push_back(Handled(ID_CONSOLE, kView, "&Console", nullptr,
                         "Display WinXP console output for console converters", nullptr, E::Always,
                         K::None, false, &CMWnd::OnConsole, true));
-    t.push_back(Handled(ID_BACKGROUND_PATTERN, kBackground, "&Pattern", nullptr,
-                        "Set background mode to pattern fill", nullptr, E::Always,
-                        K::BackgroundPattern, false, &CMWnd::OnBackgroundPattern));
-    t.push_back(Handled(ID_BACKGROUND_COLOR, kBackground, "&Color", nullptr,
-                        "Set background mode to color fill", nullptr, E::Always, K::BackgroundColor,
-                        false, &CMWnd::OnBackgroundColor));
+    t.push_back(Choice(kBackgroundChoice,
+                       Handled(ID_BACKGROUND_PATTERN, kBackground, "&Pattern", nullptr,
+                               "Set background mode to pattern fill", nullptr, E::Always,
+                               K::BackgroundPattern, false, &CMWnd::OnBackgroundPattern)));
+    t.push_back(
+        Choice(kBackgroundChoice, Handled(ID_BACKGROUND_COLOR, kBackground, "&Color", nullptr,
+                                          "Set background mode to color fill", nullptr, E::Always,
+                                          K::BackgroundColor, false, &CMWnd::OnBackgroundColor)));
     t.push_back(Handled(ID_BACKGROUND_EDIT, kBackground, "&Edit Color...", nullptr,
                         "Edit background color", nullptr, E::Always, K::None, false,
                         &CMWnd::OnBackgroundEdit, true));

@@ -35,6 +35,9 @@ struct CCommand {
     CommandHandler handler;
     // A separator goes before the item in its menu.
     bool bSeparatorBefore;
+    // One of exclusive choices, shown with a radio mark: the commands naming the same
+    // group (nullptr: none) share it. Their check rules stay as they are.
+    const char* pszChoiceGroup;
 };
 
 const std::vector<CCommand>& GetCommandTable();

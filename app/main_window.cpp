@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -60,6 +61,18 @@ QList<QKeySequence> ParseKeys(const char* keys, bool& hasDigitKey) {
         sequences << QKeySequence::fromString(key, QKeySequence::PortableText);
     }
     return sequences;
+}
+
+// The exclusive group of a choice (a radio mark in menus), made on first use.
+QActionGroup* ChoiceGroup(std::map<std::string, QActionGroup*>& groups, const char* name,
+                          QObject* owner) {
+    QActionGroup*& group = groups[name];
+    if (!group) {
+        group = new QActionGroup(owner);
+        // No choice may be checked (several rows selected): the check rules decide.
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    }
+    return group;
 }
 
 }  // namespace
@@ -145,6 +158,7 @@ void CMWnd::OnCreateClient() {
 }
 
 void CMWnd::BuildActions() {
+    std::map<std::string, QActionGroup*> groups;
     for (const CCommand& command : GetCommandTable()) {
         auto* action = new QAction(MenuText(command.pszText), this);
         bool hasDigitKey = false;
@@ -156,6 +170,8 @@ void CMWnd::BuildActions() {
         action->setCheckable(command.check != CheckRule::None);
         action->setIconVisibleInMenu(false);
         action->setData(command.nId);
+        if (command.pszChoiceGroup)
+            ChoiceGroup(groups, command.pszChoiceGroup, this)->addAction(action);
         const int id = command.nId;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         // Key-only commands live on the window itself.
@@ -312,6 +328,7 @@ void CMWnd::Guarded(const std::function<void()>& work) {
 std::unique_ptr<QMenu> CMWnd::MakeContextMenu(bool bWithItems) {
     auto root = std::make_unique<QMenu>(this);
     std::map<std::string, QMenu*> submenus;
+    std::map<std::string, QActionGroup*> groups;
     auto menuFor = [&](const char* path) -> QMenu* {
         if (!path)
             return root.get();
@@ -349,6 +366,8 @@ std::unique_ptr<QMenu> CMWnd::MakeContextMenu(bool bWithItems) {
         item->setCheckable(command->isCheckable());
         item->setChecked(command->isChecked());
         item->setStatusTip(command->statusTip());
+        if (const CCommand* record = FindCommand(entry.nId); record && record->pszChoiceGroup)
+            ChoiceGroup(groups, record->pszChoiceGroup, root.get())->addAction(item);
         const int id = entry.nId;
         connect(
             item, &QAction::triggered, this, [this, id] { RunCommand(id); }, Qt::QueuedConnection);
@@ -406,9 +425,45 @@ bool CMWnd::HandleDigitKey(QObject* watched, QKeyEvent* event) {
     return false;
 }
 
+bool CMWnd::EndThresholdByKey(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!m_pPreview->State().m_bThresholdRunning || !widget || widget->window() != this)
+        return false;
+    // Any key ends the threshold preview, and no command runs from it: the shortcut is
+    // taken from the key bindings, and the key itself goes nowhere else. A modifier
+    // begins a combination (Ctrl+P ends the preview as one key): it ends the preview
+    // when released with no other key pressed meanwhile.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                          key == Qt::Key_Meta || key == Qt::Key_AltGr;
+    if (event->type() == QEvent::KeyPress && modifier) {
+        m_bLoneModifier = true;
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress || m_bLoneModifier) {
+        m_bLoneModifier = false;
+        m_pPreview->EndInteractiveModes();
+    }
+    return true;
+}
+
 bool CMWnd::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            if (EndThresholdByKey(watched, event))
+                return true;
+            break;
+        case QEvent::KeyRelease:
+            if (EndThresholdByKey(watched, event))
+                return true;
+            break;
         case QEvent::KeyPress:
+            if (EndThresholdByKey(watched, event))
+                return true;
             if (HandleDigitKey(watched, static_cast<QKeyEvent*>(event)))
                 return true;
             break;
@@ -499,6 +554,9 @@ void CMWnd::CloseApplicationDirect() {
     if (m_bClosingDirect)
         return;
     m_bClosingDirect = true;
+    // Only a close the person asked for (during an import or the threshold preview)
+    // ends up here: its settings are written as a normal close writes them.
+    WriteCloseSettings();
     // The work that asked is still on the stack: end once it has returned.
     QMetaObject::invokeMethod(
         this,

@@ -112,8 +112,9 @@ public:
     void WriteCloseSettings();
     // The end of the window: empties the items, writes "dei" and the geometry. Once.
     void OnDestroy();
-    // Closes from inside running work: no close settings, then the end of the window
-    // and of the program, once the work has returned to the event loop.
+    // Closes from inside running work (a close recorded during an import or the
+    // threshold preview): the close settings, then the end of the window and of the
+    // program, once the work has returned to the event loop.
     void CloseApplicationDirect();
     bool IsDestroyed() const { return m_bDestroyed; }
 
@@ -136,6 +137,8 @@ private:
     void Guarded(const std::function<void()>& work);
     void ShowMessage(const QString& text);
     bool HandleDigitKey(QObject* watched, class QKeyEvent* event);
+    // While the threshold preview runs: a key ends it and runs nothing.
+    bool EndThresholdByKey(QObject* watched, QEvent* event);
 
     CImageCollection m_images;
     CExportOptions m_options;
@@ -161,4 +164,6 @@ private:
     bool m_bListActive = false;
     bool m_bDestroyed = false;
     bool m_bClosingDirect = false;
+    // During the threshold preview: a modifier is down with no other key yet.
+    bool m_bLoneModifier = false;
 };

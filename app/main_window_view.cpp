@@ -23,6 +23,8 @@ void CMWnd::OnWindowSplit() {
 }
 
 void CMWnd::OnConsole() {
+    // A minimised console comes back in its normal state.
+    m_pConsole->setWindowState(m_pConsole->windowState() & ~Qt::WindowMinimized);
     m_pConsole->show();
     m_pConsole->raise();
     m_pConsole->activateWindow();

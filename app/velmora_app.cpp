@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "io/private_folder.h"
 #include "io/program_folder.h"
 #include "settings/setting_keys.h"
 #include "ui/help/help_requests.h"
@@ -16,6 +17,8 @@ CVelmoraApp::~CVelmoraApp() = default;
 
 bool CVelmoraApp::InitInstance(const std::vector<std::string>& paths) {
     m_strProgramFolder = GetProgramFolder();
+    // Private folders of earlier runs that were ended by a signal.
+    CPrivateFolder::RemoveAbandoned();
     SetHelpPath(HelpPath());
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));

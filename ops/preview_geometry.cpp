@@ -46,6 +46,18 @@ CPixelPosition PointToPixel(const CRect& drawn, int32_t width, int32_t pointX, i
     return {static_cast<int32_t>(x), static_cast<int32_t>(row)};
 }
 
+std::optional<CPixelPosition> PixelOnPicture(const CRect& drawn, int32_t width, int32_t height,
+                                             int32_t pointX, int32_t pointY) {
+    if (pointX < drawn.left || pointX >= drawn.right || pointY < drawn.top ||
+        pointY >= drawn.bottom)
+        return std::nullopt;
+    const CPixelPosition at = PointToPixel(drawn, width, pointX, pointY);
+    // The single-precision quotient may land on the edge of the last pixel.
+    if (at.x < 0 || at.x >= width || at.row < 0 || at.row >= height)
+        return std::nullopt;
+    return at;
+}
+
 CRect ComputeThumbnailRect(const CRect& iconArea, int32_t width, int32_t height) {
     const int32_t areaWidth = iconArea.right - iconArea.left;
     const int32_t areaHeight = iconArea.bottom - iconArea.top;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "model/ico_image.h"
 
@@ -22,6 +23,11 @@ struct CPixelPosition {
     int32_t row = 0;
 };
 CPixelPosition PointToPixel(const CRect& drawn, int32_t width, int32_t pointX, int32_t pointY);
+
+// The pick's hit test: the pixel under a pane point when the point lies on the picture
+// of width x height drawn into drawn; nullopt for a point outside it on any side.
+std::optional<CPixelPosition> PixelOnPicture(const CRect& drawn, int32_t width, int32_t height,
+                                             int32_t pointX, int32_t pointY);
 
 // A list row's thumbnail: the item shrunk to fit the icon area (never enlarged),
 // centred horizontally and 6 pixels below the centre.

@@ -4,6 +4,7 @@
 #include "app/command_table.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -243,4 +244,53 @@ TEST_F(CommandTable, DigitKeysAreBoundToTheKeyOnEveryLayout) {
     EXPECT_EQ(DigitOfKey(keypad), 0);
     const QKeyEvent letter(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 24, 0, 0);
     EXPECT_EQ(DigitOfKey(letter), 0);
+}
+
+TEST_F(CommandTable, ExclusiveChoicesShowRadioMarksWithTheirCheckRules) {
+    const auto exclusive = [](const QAction* action) {
+        return action->actionGroup() && action->actionGroup()->isExclusive();
+    };
+    for (const int id :
+         {32843, 32817, 32814, 32818, int{ID_BACKGROUND_PATTERN}, int{ID_BACKGROUND_COLOR}})
+        EXPECT_TRUE(exclusive(window->Action(id))) << id;
+    // The alpha indicator goes with 24 bits, it is not one of the choices.
+    EXPECT_FALSE(exclusive(window->Action(32819)));
+    EXPECT_EQ(window->Action(32843)->actionGroup(), window->Action(32818)->actionGroup());
+    EXPECT_NE(window->Action(32843)->actionGroup(),
+              window->Action(ID_BACKGROUND_COLOR)->actionGroup());
+
+    AddItem(24, 16, 16, "/nowhere/a.png", true);
+    AddItem(8, 16, 16, "/nowhere/b.png");
+    List().SelectRow(1);  // the 24-bit item with alpha
+    window->UpdateCommandUI();
+    EXPECT_TRUE(window->Action(32819)->isChecked());
+    EXPECT_TRUE(window->Action(32843)->isChecked());
+    EXPECT_FALSE(window->Action(32817)->isChecked());
+    // Several rows: no depth is checked.
+    List().OnSelectAll();
+    window->UpdateCommandUI();
+    for (const int id : {32843, 32817, 32814, 32818})
+        EXPECT_FALSE(window->Action(id)->isChecked()) << id;
+    EXPECT_TRUE(window->RunCommand(ID_BACKGROUND_PATTERN));
+    EXPECT_TRUE(window->Action(ID_BACKGROUND_PATTERN)->isChecked());
+    EXPECT_FALSE(window->Action(ID_BACKGROUND_COLOR)->isChecked());
+
+    // The context menu's entries are radio marks too.
+    List().SelectRow(1);
+    window->UpdateCommandUI();
+    const auto menu = window->MakeContextMenu(true);
+    QMenu* depth = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("&Bit-Depth..."))
+            depth = action->menu();
+    ASSERT_NE(depth, nullptr);
+    int radios = 0;
+    for (QAction* action : depth->actions()) {
+        if (exclusive(action)) {
+            ++radios;
+            EXPECT_EQ(action->isChecked(), action->text() == QStringLiteral("24-Bit, True Color"))
+                << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(radios, 4);
 }

@@ -1,19 +1,29 @@
-// The main window's behaviour: the close paths and the settings each writes, the
-// list's rows and selection across a rebuild, the preview's drawing and pick mode,
-// the threshold preview ended by a key or a close, dropped files.
+// The main window's behaviour: the settings read at start-up, the close paths and the
+// settings each writes, the list's rows and selection across a rebuild, the preview
+// following the selection and its drawing and pick mode, the threshold preview ended
+// by a key or a close, dropped files, the import dialog's filters, progress windows.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/command_table.h"
+#include "app/velmora_app.h"
 #include "kit/codec.h"
 #include "kit/image_types.h"
 #include "ops/operation_codes.h"
 #include "settings/setting_keys.h"
 #include "support/modal_answerer.h"
+#include "support/modal_script.h"
 #include "support/temp_dir.h"
+#include "ui/dialogs/jpeg_dialog.h"
+#include "ui/help/help_requests.h"
 #include "ui/seam/progress_dialog.h"
 #include "ui/seam/qt_user_interface.h"
 #include "window_fixture.h"
@@ -69,14 +79,57 @@ TEST_F(Window, CloseWritesItsSettingsOnEachPathAsItShould) {
     }
 }
 
-TEST_F(Window, ACloseFromRunningWorkSkipsTheCloseSettingsButEndsTheWindow) {
+TEST(StartUp, TheWindowStartsWithEverySettingTheLastCloseWrote) {
+    std::filesystem::remove(GetSettingsFilePath());
+    struct Case {
+        const char* key;
+        int value;  // none is the key's default
+        std::function<int(CMWnd&)> shown;
+    };
+    const Case cases[] = {
+        {"toolbar", 0, [](CMWnd& w) { return w.ToolBar()->isHidden() ? 0 : 1; }},
+        {"statusbar", 0, [](CMWnd& w) { return w.statusBar()->isHidden() ? 0 : 1; }},
+        {"backgroundmode", 0,
+         [](CMWnd& w) { return w.Action(ID_BACKGROUND_COLOR)->isChecked() ? 1 : 0; }},
+        {"backcolor", 0x102030,
+         [](CMWnd& w) { return static_cast<int>(w.Background().m_clrBackground); }},
+        {"dei", 1, [](CMWnd& w) { return w.Action(ID_DONT_EXPORT_INVALID)->isChecked() ? 1 : 0; }},
+        {"jpgc", 70, [](CMWnd& w) { return w.ExportOptions().m_nJpegCompression; }},
+        {"jpgo", 16, [](CMWnd& w) { return static_cast<int>(w.ExportOptions().m_nJpegOptions); }},
+        {"ZoomAlias", 1, [](CMWnd& w) { return w.Action(ID_ANTIALIAS)->isChecked() ? 1 : 0; }},
+        {"r", 700, [](CMWnd& w) { return w.width(); }},
+        {"b", 560, [](CMWnd& w) { return w.height(); }},
+    };
+    for (const Case& c : cases)
+        WriteSettingInt(c.key, c.value);
+    {
+        CVelmoraApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CMWnd& window = *app.MainWindow();
+        QApplication::processEvents();
+        window.UpdateCommandUI();
+        for (const Case& c : cases)
+            EXPECT_EQ(c.shown(window), c.value) << c.key;
+    }
+    SetHelpPath({});
+    QApplication::processEvents();
+}
+
+TEST_F(Window, ACloseCarriedOutAfterRunningWorkWritesEverySettingAndEndsTheWindow) {
     AddItem(24, 16, 16, "/nowhere/a.png");
+    window->ToolBar()->hide();
+    window->statusBar()->hide();
+    window->Background().m_nBackgroundMode = 0;
+    window->Background().m_clrBackground = 0x123456;
     window->UserInterface().CloseApplication();
     EXPECT_FALSE(window->IsDestroyed());  // not while the work that asked is on the stack
     QApplication::processEvents();
     EXPECT_TRUE(window->IsDestroyed());
     EXPECT_TRUE(window->Images().m_arrImages.empty());
-    EXPECT_FALSE(HasSetting("toolbar"));
+    EXPECT_EQ(ReadSettingInt("toolbar", 1), 0);
+    EXPECT_EQ(ReadSettingInt("statusbar", 1), 0);
+    EXPECT_EQ(ReadSettingInt("backgroundmode", 1), 0);
+    EXPECT_EQ(ReadSettingInt("backcolor", 0), 0x123456);
     EXPECT_TRUE(HasSetting("dei"));
     EXPECT_TRUE(HasSetting("b"));
 }
@@ -136,6 +189,40 @@ TEST_F(Window, ARebuildSelectsTheSingleCurrentItemAgainButNotSeveral) {
     EXPECT_EQ(List().GetSelectionMark(), -1);
 }
 
+TEST_F(Window, ThePreviewFollowsTheSelectionNotTheRowThatGetsTheFocusBack) {
+    AddItem(24, 16, 16, "/nowhere/a.png");
+    AddItem(24, 32, 32, "/nowhere/b.png");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto cancelDialog = [&] {
+        CModalScript script;
+        script.On<CJpegDialog>([](CJpegDialog& dialog) { dialog.reject(); });
+        EXPECT_TRUE(window->RunCommand(ID_JPEG_SETTINGS));
+        QApplication::processEvents();
+    };
+    const auto expectNothingShown = [&](const char* after) {
+        EXPECT_EQ(List().GetSelectedCount(), 0) << after;
+        EXPECT_EQ(List().GetSelectionMark(), -1) << after;
+        EXPECT_EQ(window->Preview()->CurrentDrawingRect(), CRect{}) << after;
+        window->UpdateCommandUI();
+        EXPECT_FALSE(window->Action(ID_DUPLICATE)->isEnabled()) << after;
+    };
+    // A dialog closed with nothing selected gives the list its focus back.
+    cancelDialog();
+    expectNothingShown("a cancelled dialog");
+    // An edit of several rows rebuilds the list without a selection.
+    List().OnSelectAll();
+    EXPECT_TRUE(window->RunCommand(32808));
+    expectNothingShown("an edit of two rows");
+    cancelDialog();
+    expectNothingShown("an edit of two rows and a cancelled dialog");
+    // A selected row is shown, and stays shown across a dialog.
+    ClickRow(1);
+    cancelDialog();
+    EXPECT_EQ(List().GetSelectionMark(), 1);
+    EXPECT_NE(window->Preview()->CurrentDrawingRect(), CRect{});
+}
+
 TEST_F(Window, ThePreviewDrawsTheMarkedItemAndPicksItsColours) {
     window->Preview()->setFixedSize(300, 100);
     QApplication::processEvents();
@@ -153,10 +240,17 @@ TEST_F(Window, ThePreviewDrawsTheMarkedItemAndPicksItsColours) {
     const kit::RgbQuad c = item.pixelColor(10, 48 - 1 - 5, false);
     EXPECT_EQ(window->MessageText(),
               QStringLiteral("x:10; y:5; r:%1; g:%2; b:%3;").arg(c.red).arg(c.green).arg(c.blue));
-    // Left of the picture nothing is picked and pick mode stays.
-    QTest::mouseClick(window->Preview(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
-    EXPECT_EQ(window->Preview()->State().m_bPickMode, 1);
-    EXPECT_EQ(window->Images().m_arrImages[0].transIndex(), -1);
+    const QString readOut = window->MessageText();
+    // Outside the picture on any side nothing is read out or picked, and pick mode stays.
+    for (const QPoint outside : {QPoint(100, 50), QPoint(174, 50), QPoint(180, 50), QPoint(150, 25),
+                                 QPoint(150, 10), QPoint(150, 74)}) {
+        QTest::mouseMove(window->Preview(), outside);
+        EXPECT_EQ(window->MessageText(), readOut) << outside.x() << "," << outside.y();
+        QTest::mouseClick(window->Preview(), Qt::LeftButton, Qt::NoModifier, outside);
+        EXPECT_EQ(window->Preview()->State().m_bPickMode, 1) << outside.x() << "," << outside.y();
+        EXPECT_EQ(window->Images().m_arrImages[0].transIndex(), -1);
+        EXPECT_TRUE(window->Images().m_arrUndo.empty());
+    }
     // A click on the pixel makes its colour transparent and ends pick mode.
     QTest::mouseClick(window->Preview(), Qt::LeftButton, Qt::NoModifier, QPoint(126 + 10, 26 + 5));
     EXPECT_EQ(window->Preview()->State().m_bPickMode, 0);
@@ -191,6 +285,55 @@ TEST_F(Window, TheThresholdPreviewEndsOnAKeyOrOnCloseAndAppliesTheLevel) {
         EXPECT_EQ(window->Images().m_arrImages.at(0).bpp(), 1) << byClose;
         QApplication::processEvents();
         EXPECT_EQ(window->IsDestroyed(), byClose);
+    }
+}
+
+TEST_F(Window, AnyKeyEndsTheThresholdPreviewAndRunsNoCommand) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Shift+1", Qt::Key_Exclam, Qt::ShiftModifier},
+        {"Ctrl+2", Qt::Key_2, Qt::ControlModifier},
+        {"F2", Qt::Key_F2, Qt::NoModifier},
+        {"F5", Qt::Key_F5, Qt::NoModifier},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier},
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Shift alone", Qt::Key_Shift, Qt::NoModifier},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        AddItem(24, 8, 8, "/nowhere/a.png");
+        AddItem(24, 16, 16, "/nowhere/b.png");
+        QTest::keyClick(window.get(), Qt::Key_F6);  // the list is active: Ctrl+A would run
+        List().SelectRow(0);
+        window->Preview()->SetZoom(2);
+        bool endedByKey = false;
+        QTimer::singleShot(300, window.get(), [&] {
+            QTest::keyClick(window->Preview(), c.key, c.modifiers);
+            endedByKey = !window->Preview()->State().m_bThresholdRunning;
+        });
+        // A preview the key did not end is ended by a click, so that the test goes on.
+        QTimer::singleShot(1500, window.get(), [&] {
+            if (window->Preview()->State().m_bThresholdRunning)
+                QTest::mouseClick(window->Preview(), Qt::LeftButton);
+        });
+        EXPECT_TRUE(window->RunCommand(32845));
+        EXPECT_TRUE(endedByKey) << c.what;
+        EXPECT_EQ(window->Preview()->GetZoom(), 2) << c.what;
+        EXPECT_EQ(window->ExportOptions().m_bMultiPage, 0) << c.what;
+        EXPECT_EQ(List().GetSelectedCount(), 1) << c.what;
+        // The level reached applies to the selected item alone.
+        const auto& items = window->Images().m_arrImages;
+        EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                                [](const CIcoImage& item) { return item.bpp() == 1; }),
+                  1)
+            << c.what;
     }
 }
 
@@ -246,6 +389,42 @@ TEST_F(Window, DroppedFilesAreImportedAndBadOnesReported) {
     EXPECT_EQ(window->Images().m_arrImages.size(), 2u);
 }
 
+TEST_F(Window, TheImportDialogNamesTheTypesAsWrittenAndListsUpperCaseNames) {
+    CTempDir dir;
+    for (const char* name : {"lower.png", "UPPER.PNG", "notes.txt"})
+        std::fclose(std::fopen(dir.file(name).c_str(), "wb"));
+    const QString png = QStringLiteral("Portable Network Graphics (*.png)");
+    CModalScript script;
+    script.On<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_TRUE(dialog.nameFilters().contains(png))
+            << dialog.nameFilters().join('|').toStdString();
+        for (const QString& filter : dialog.nameFilters())
+            EXPECT_FALSE(filter.contains(QStringLiteral(".PNG"))) << filter.toStdString();
+        dialog.setDirectory(QString::fromStdString(dir.path()));
+        dialog.selectNameFilter(png);
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        QStringList shown;
+        for (int wait = 0; wait < 250 && shown.size() < 2; ++wait) {
+            QTest::qWait(20);
+            shown.clear();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row)
+                shown << view->model()->index(row, 0, root).data().toString();
+        }
+        shown.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(shown, (QStringList{"lower.png", "UPPER.PNG"}));
+        // The long "All Supported Files" entry does not widen the drop-down past half
+        // the screen.
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_LE(types->width(), dialog.screen()->availableGeometry().width() / 2);
+        dialog.reject();
+    });
+    EXPECT_TRUE(window->RunCommand(ID_IMPORT));
+    EXPECT_TRUE(window->Images().m_arrImages.empty());
+}
+
 TEST_F(Window, ProgressWindowsSitOnTheMainWindowByTheirSlot) {
     window->setGeometry(0, 0, 600, 400);
     QApplication::processEvents();
@@ -262,6 +441,12 @@ TEST_F(Window, ProgressWindowsSitOnTheMainWindowByTheirSlot) {
     second.show();
     QApplication::processEvents();
     EXPECT_EQ(second.pos(), QPoint(x, y - first.height() / 2));
+    // The desktop places the main window after the first progress window showed (files
+    // named on the command line): the progress windows follow it.
+    window->move(window->pos() + QPoint(150, 60));
+    QApplication::processEvents();
+    EXPECT_EQ(first.pos(), QPoint(x + 150, y + 60));
+    EXPECT_EQ(second.pos(), QPoint(x + 150, y + 60 - first.height() / 2));
 }
 
 TEST_F(Window, TransparentPartsShowThePatternOrTheBackgroundColour) {

@@ -1,14 +1,18 @@
-// The run's private folder: where it is made, its rights, its removal.
+// The run's private folder: where it is made, its rights, its removal, and the removal
+// of folders that ended programs left behind.
 #include "io/private_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -35,6 +39,42 @@ TEST(PrivateFolder, MadeOnFirstUseForTheOwnerAloneAndRemovedWithItsContent) {
         std::ofstream(path + "/PNG/left.png") << "x";
     }
     EXPECT_TRUE(fs::is_empty(runtime.path()));
+}
+
+TEST(PrivateFolder, FoldersLeftByEndedProgramsAreRemovedThoseInUseAreKept) {
+    CTempDir runtime;
+    CPrivateFolder live(runtime.path());
+    const std::string livePath = live.Path();
+    ASSERT_FALSE(livePath.empty()) << live.Error();
+    // A program that ends without its clean-up (a signal) leaves its folder.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CPrivateFolder left(runtime.path());
+        std::ofstream(left.Path() + "/left.png") << "x";
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::vector<std::string> leftBehind;
+    for (const auto& entry : fs::directory_iterator(runtime.path()))
+        if (entry.path() != livePath)
+            leftBehind.push_back(entry.path().string());
+    ASSERT_EQ(leftBehind.size(), 1u);
+    // One being made this moment (no process id yet), one of another kind, and one
+    // without a lock file stay.
+    const std::string starting = runtime.file("velmora-Ab12Cd");
+    const std::string other = runtime.file("other-Ef34Gh");
+    const std::string unlocked = runtime.file("velmora-Gh56Ij");
+    for (const std::string& folder : {starting, other, unlocked})
+        fs::create_directory(folder);
+    std::ofstream(starting + "/.lock");
+    std::ofstream(other + "/.lock") << "4242\n";
+
+    CPrivateFolder::RemoveAbandoned(runtime.path());
+    EXPECT_FALSE(fs::exists(leftBehind[0]));
+    for (const std::string& folder : {livePath, starting, other, unlocked})
+        EXPECT_TRUE(fs::exists(folder)) << folder;
 }
 
 TEST(PrivateFolder, UnwritableParentGivesAnEmptyPathAndTheReason) {

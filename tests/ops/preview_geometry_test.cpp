@@ -50,6 +50,36 @@ TEST(PreviewGeometry, PointsMapToPixelsCountedFromTheTop) {
     }
 }
 
+TEST(PreviewGeometry, ThePickHitsOnlyPointsOnThePicture) {
+    struct Case {
+        CRect drawn;
+        int32_t width, height;
+        int x, y;
+        bool hit;
+        int column, row;
+    };
+    const CRect one{126, 26, 174, 74};  // 48 x 48 at zoom 1
+    const CRect wide{0, 50, 200, 150};  // 256 x 128 shrunk into 200 x 100
+    const Case cases[] = {
+        {one, 48, 48, 126, 26, true, 0, 0},      {one, 48, 48, 173, 73, true, 47, 47},
+        {one, 48, 48, 136, 31, true, 10, 5},     {one, 48, 48, 125, 50, false, 0, 0},  // left
+        {one, 48, 48, 174, 50, false, 0, 0},  // right: x would be the width
+        {one, 48, 48, 150, 25, false, 0, 0},  // above: y would be -1
+        {one, 48, 48, 150, 74, false, 0, 0},  // below
+        {one, 48, 48, 300, -40, false, 0, 0},    {wide, 256, 128, 199, 149, true, 254, 126},
+        {wide, 256, 128, 200, 100, false, 0, 0}, {wide, 256, 128, 100, 49, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CPixelPosition> at =
+            PixelOnPicture(c.drawn, c.width, c.height, c.x, c.y);
+        ASSERT_EQ(at.has_value(), c.hit) << c.x << "," << c.y;
+        if (at) {
+            EXPECT_EQ(at->x, c.column) << c.x << "," << c.y;
+            EXPECT_EQ(at->row, c.row) << c.x << "," << c.y;
+        }
+    }
+}
+
 TEST(PreviewGeometry, ThumbnailsSitSixPixelsBelowTheCentreAndOnlyShrink) {
     const CRect area{10, 20, 98, 108};
     EXPECT_EQ(ComputeThumbnailRect(area, 32, 32), (CRect{38, 54, 70, 86}));

@@ -86,6 +86,11 @@ TEST(ResampleFields, EditsFollowTheOtherFields) {
         {"width percent with comma", 100, 50, true, 'W', "12,5", {"12", "6", "12,5", "12,5"}},
         {"height percent without aspect", 40, 20, false, 'H', "300", {"40", "60", "100", "300"}},
         {"height percent with aspect", 40, 20, true, 'H', "150", {"60", "30", "150", "150"}},
+        {"height 30 of 40x20", 40, 20, true, 'h', "30", {"60", "30", "150.00", "150.00"}},
+        {"height percent 50", 40, 20, true, 'H', "50", {"20", "10", "50", "50"}},
+        {"width 20 without aspect", 40, 20, false, 'w', "20", {"20", "20", "50.00", "100"}},
+        {"width 7 truncates the height", 40, 20, true, 'w', "7", {"7", "3", "17.50", "17.50"}},
+        {"width percent 12.34", 40, 20, true, 'W', "12.34", {"4", "2", "12.34", "12.34"}},
     };
     for (const Case& c : cases) {
         CResampleFields f = Shown(c.w, c.h);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 
 #include "app/command_table.h"
@@ -78,6 +79,19 @@ TEST(AboutBox, ShowsBannerTextAndClosesWithOk) {
     QApplication::processEvents();
     EXPECT_EQ(about.windowTitle(), "About Velmora");
     EXPECT_EQ(about.Banner().size(), QSize(468, 60));
+    // The artwork was drawn: a good part of the banner is visible, in more than one
+    // colour (a missing picture renders as a fully transparent image of that size).
+    const QImage banner = about.Banner().toImage().convertToFormat(QImage::Format_ARGB32);
+    int visible = 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < banner.height(); ++y)
+        for (int x = 0; x < banner.width(); ++x)
+            if (qAlpha(banner.pixel(x, y)) > 0) {
+                ++visible;
+                colours.insert(banner.pixel(x, y));
+            }
+    EXPECT_GT(visible, banner.width() * banner.height() / 10);
+    EXPECT_GT(colours.size(), 1);
     EXPECT_GE(about.width(), 468);
     EXPECT_EQ(about.TextBox()->toPlainText().toStdString(), AboutText());
     EXPECT_TRUE(about.TextBox()->isReadOnly());

@@ -114,7 +114,7 @@ TEST_F(ConsoleWindow, AnEmptyCommandOrOneThatCannotStartIsReported) {
     EXPECT_TRUE(console->OutputText().isEmpty());
 }
 
-TEST_F(ConsoleWindow, EscapeHidesItTheViewCommandShowsItUnchanged) {
+TEST_F(ConsoleWindow, EscapeHidesItTheViewCommandShowsItUnchangedAndRestored) {
     Enter(QStringLiteral("echo kept"));
     ASSERT_TRUE(OutputReaches(QStringLiteral("kept\n")));
     QTest::keyClick(command, Qt::Key_Escape);
@@ -122,6 +122,13 @@ TEST_F(ConsoleWindow, EscapeHidesItTheViewCommandShowsItUnchanged) {
     ASSERT_TRUE(window->RunCommand(ID_CONSOLE));
     EXPECT_TRUE(console->isVisible());
     EXPECT_EQ(console->OutputText(), QStringLiteral("kept\n"));
+    // A minimised console comes back in its normal state.
+    console->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(console->isMinimized());
+    ASSERT_TRUE(window->RunCommand(ID_CONSOLE));
+    EXPECT_FALSE(console->isMinimized());
+    EXPECT_TRUE(console->isVisible());
     // An import starts by emptying it.
     CTempDir dir;
     kit::Image picture;

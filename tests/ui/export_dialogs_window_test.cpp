@@ -14,6 +14,7 @@
 
 #include "app/command_table.h"
 #include "app/window_fixture.h"
+#include "io/encoder_choice.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_store.h"
 #include "support/modal_script.h"
@@ -37,20 +38,21 @@ std::string SettingsText() {
 
 using ExportDialogs = WindowTest;
 
-TEST_F(ExportDialogs, TheEncoderListShowsTwelveEntriesEachTimeAndWantsOneChosen) {
+TEST_F(ExportDialogs, TheEncoderListShowsItsEntriesEachTimeAndWantsOneChosen) {
+    // The entries and the stored selection's range are the encoder list's own (tested
+    // with it); here the dialog shows them, keeps them when shown again, and asks for
+    // a choice before OK.
     struct Case {
         int nInitial;
         int selectedRow;  // -1: none
     };
-    for (const Case c : {Case{3, 3}, Case{0, 0}, Case{12, -1}, Case{-1, -1}}) {
+    for (const Case c : {Case{3, 3}, Case{12, -1}}) {
         CEncoderDialog dialog(window->UserInterface(), c.nInitial, nullptr);
         for (int shown = 0; shown < 2; ++shown) {
             dialog.show();
             auto& list = Child<QListWidget>(dialog, "encoders");
             ASSERT_EQ(list.count(), 12);
-            EXPECT_EQ(list.item(3)->text(), QStringLiteral("Windows Icons (*.ico)"));
-            EXPECT_EQ(list.item(9)->text(),
-                      QStringLiteral("Joint Photographic Experts Group Format (*.jpg; *.jpeg)"));
+            EXPECT_EQ(list.item(3)->text(), QString::fromUtf8(GetEncoderEntries()[3]));
             const QList<QListWidgetItem*> selected = list.selectedItems();
             EXPECT_EQ(selected.isEmpty() ? -1 : list.row(selected.first()), c.selectedRow);
             dialog.hide();
@@ -131,18 +133,20 @@ TEST(FolderDialog, OpensAtTheInitialFolderAndAnswersOneOrTwo) {
     }
 }
 
-TEST_F(ExportDialogs, JpegSettingsShowTheStoredValuesOkStoresThemCancelKeepsThem) {
+TEST_F(ExportDialogs, JpegSettingsFollowTheirKeysOkStoresCancelKeeps) {
+    // What OK stores and in which order is the JPEG settings' own (tested with them);
+    // here the slider's keys move the label, the boxes toggle, Return accepts, Escape
+    // cancels, and the next opening shows what is stored.
     struct Case {
         Qt::Key sliderKey;
-        bool progressive, optimize, ok;
+        bool toggle, ok;
         const char* label;  // after the key
         int jpgc, jpgo;     // stored afterwards
     };
     const Case cases[] = {
-        {Qt::Key_End, false, true, true, "Compression level: 100%", 100, 8},
-        {Qt::Key_Home, true, true, true, "Compression level: 0%", 0, 24},
-        {Qt::Key_PageUp, true, false, true, "Compression level: 60%", 60, 16},
-        {Qt::Key_End, true, true, false, "Compression level: 100%", 50, 0},
+        {Qt::Key_End, true, true, "Compression level: 100%", 100, 24},
+        {Qt::Key_Home, false, true, "Compression level: 0%", 0, 0},
+        {Qt::Key_PageUp, true, false, "Compression level: 60%", 50, 0},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -159,20 +163,16 @@ TEST_F(ExportDialogs, JpegSettingsShowTheStoredValuesOkStoresThemCancelKeepsThem
             EXPECT_FALSE(progressive.isChecked() || optimize.isChecked());
             QTest::keyClick(&slider, c.sliderKey);
             EXPECT_EQ(level.text().toStdString(), c.label);
-            if (c.progressive)
+            if (c.toggle) {
                 Toggle(progressive);
-            if (c.optimize)
                 Toggle(optimize);
+            }
             QTest::keyClick(&dialog, c.ok ? Qt::Key_Return : Qt::Key_Escape);
         });
         EXPECT_TRUE(window->RunCommand(ID_JPEG_SETTINGS));
         EXPECT_EQ(ReadSetting(settings_keys::kJpegCompression), c.jpgc) << c.label;
         EXPECT_EQ(ReadSetting(settings_keys::kJpegOptions), c.jpgo) << c.label;
-        const std::string text = SettingsText();
-        EXPECT_EQ(text.find("jpgc") != std::string::npos, c.ok) << c.label;
-        if (c.ok) {
-            EXPECT_LT(text.find("jpgc"), text.find("jpgo"));  // written in that order
-        }
+        EXPECT_EQ(SettingsText().find("jpgc") != std::string::npos, c.ok) << c.label;
         // The next time the dialog opens on what is stored.
         CModalScript again;
         again.On<CJpegDialog>([&c](CJpegDialog& dialog) {

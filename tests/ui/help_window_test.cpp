@@ -1,6 +1,6 @@
 // The help requests and the help viewer on the help file the build makes: which window
 // type and page each request opens, the window's panes, pages with their pictures and
-// links, windows that follow their requester, and a missing file doing nothing.
+// links, windows that follow their requester, and a missing file named in a message.
 #include "ui/help/help_window.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "app/command_table.h"
+#include "support/modal_answerer.h"
 #include "support/temp_dir.h"
 #include "ui/help/chm_browser.h"
 #include "ui/help/help_requests.h"
@@ -174,12 +175,13 @@ TEST_F(Help, ContextIdTheFileLacksIsSaidInTheWindow) {
     EXPECT_EQ(window->Browser()->CurrentTopic(), "");
 }
 
-TEST_F(Help, MissingOrUnreadableHelpFileMakesEveryRequestDoNothing) {
+TEST_F(Help, AMissingOrUnreadableHelpFileIsNamedOnceForEachRequest) {
     const std::string garbage = program.file("garbage.chm");
     std::ofstream(garbage) << "ITSF but not really a help file";
     for (const std::string& path : {program.file("missing.chm"), garbage}) {
         SCOPED_TRACE(path);
         SetHelpPath(path);
+        CModalAnswerer answerer;
         ShowHelpContents(&owner);
         for (int id : {HELP_COLOR_MODES, HELP_RESAMPLE, HELP_PALETTE_EDITOR})
             ShowContextHelp(&owner, id);
@@ -188,7 +190,12 @@ TEST_F(Help, MissingOrUnreadableHelpFileMakesEveryRequestDoNothing) {
         QApplication::processEvents();
         EXPECT_EQ(FindHelpWindow("wnd_main"), nullptr);
         EXPECT_EQ(FindHelpWindow("wnd_context"), nullptr);
-        EXPECT_EQ(OtherVisibleWindows(), 0);  // no window, no message
+        EXPECT_EQ(OtherVisibleWindows(), 0);
+        ASSERT_EQ(answerer.seen.size(), 6u);
+        for (const CModalAnswerer::Seen& seen : answerer.seen) {
+            EXPECT_EQ(seen.caption, "Velmora");
+            EXPECT_EQ(seen.text, "The help file cannot be read:\n" + path);
+        }
     }
 }
 

@@ -34,34 +34,54 @@ ResampleTexts Shown(QWidget& dialog) {
 
 }  // namespace
 
-TEST(ResampleDialog, TheFieldsFollowWhatIsTypedIntoOne) {
+TEST(ResampleDialog, EachBoxPassesWhatItAcceptsToTheFieldsAndShowsTheirTexts) {
+    // The arithmetic is the fields' own (tested with them); here each box, the aspect
+    // box and the key filters must reach it, and the dialog must show what it gives.
     struct Case {
         const char* field;
         bool keepAspect;
         const char* typed;
-        ResampleTexts shown;  // starting from 40 x 20
+        const char* accepted;  // what the box's key filter lets through
     };
     const Case cases[] = {
-        {"width", true, "20", {"20", "10", "50.00", "50.00"}},
-        {"height", true, "30", {"60", "30", "150.00", "150.00"}},
-        {"widthPercent", true, "25", {"10", "5", "25", "25"}},
-        {"heightPercent", true, "50", {"20", "10", "50", "50"}},
-        {"width", false, "20", {"20", "20", "50.00", "100"}},
-        // The boxes filter keys: digits only in the sizes, two decimals in percent.
-        {"width", true, "-7", {"7", "3", "17.50", "17.50"}},
-        {"widthPercent", true, "1a2.345", {"4", "2", "12.34", "12.34"}},
+        {"width", true, "20", "20"},
+        {"height", true, "30", "30"},
+        {"widthPercent", true, "25", "25"},
+        {"heightPercent", true, "50", "50"},
+        {"width", false, "20", "20"},
+        // Digits only in the sizes, two decimals in percent.
+        {"width", true, "-7", "7"},
+        {"widthPercent", true, "1a2.345", "12.34"},
     };
     for (const Case& c : cases) {
         CResampleFields fields;
         fields.width = 40;
         fields.height = 20;
+        CResampleFields expected = fields;
         CResample dialog(fields, nullptr);
         dialog.show();
         EXPECT_EQ(Shown(dialog), (ResampleTexts{"40", "20", "100", "100"}));
-        if (!c.keepAspect)
+        expected.OnInitDialog();
+        if (!c.keepAspect) {
             Toggle(Child<QCheckBox>(dialog, "keepAspect"));
+            expected.OnKeepAspectChanged(false);
+        }
         Type(Child<QLineEdit>(dialog, c.field), QString::fromLatin1(c.typed));
-        EXPECT_EQ(Shown(dialog), c.shown) << c.field << " " << c.typed;
+        const std::string field = c.field;
+        if (field == "width")
+            expected.OnWidthEdited(c.accepted);
+        else if (field == "height")
+            expected.OnHeightEdited(c.accepted);
+        else if (field == "widthPercent")
+            expected.OnWidthPercentEdited(c.accepted);
+        else
+            expected.OnHeightPercentEdited(c.accepted);
+        const ResampleTexts want{QString::fromStdString(expected.m_strWidth),
+                                 QString::fromStdString(expected.m_strHeight),
+                                 QString::fromStdString(expected.m_strWidthPercent),
+                                 QString::fromStdString(expected.m_strHeightPercent)};
+        EXPECT_EQ(Shown(dialog), want) << c.field << " " << c.typed;
+        EXPECT_EQ(Child<QLineEdit>(dialog, c.field).text(), QString::fromLatin1(c.accepted));
     }
 }
 

@@ -2,6 +2,7 @@
 // handling of them (file, window type, page).
 #include "ui/help/help_requests.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -51,6 +52,16 @@ Location ParseLocation(const std::string& location) {
     return parsed;
 }
 
+// One message naming the help file that cannot be read, over the requester's window.
+void ReportUnreadable(QWidget* requester, const std::string& file) {
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Velmora"),
+        QStringLiteral("The help file cannot be read:\n%1").arg(QString::fromStdString(file)),
+        QMessageBox::Ok, requester ? requester->window() : nullptr);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 }  // namespace
 
 void SetHelpPath(const std::string& path) {
@@ -69,8 +80,10 @@ CHelpWindow* FindHelpWindow(const std::string& windowType) {
 CHelpWindow* ShowHelp(QWidget* requester, const std::string& location, int command, int data) {
     const Location parsed = ParseLocation(location);
     CChmFile file;
-    if (!file.Open(parsed.file))
+    if (!file.Open(parsed.file)) {
+        ReportUnreadable(requester, parsed.file);
         return nullptr;
+    }
     const ChmSystem system = file.System();
     const std::string windowType =
         parsed.windowType.empty() ? system.defaultWindow : parsed.windowType;
@@ -100,6 +113,7 @@ CHelpWindow* ShowHelp(QWidget* requester, const std::string& location, int comma
         window = new CHelpWindow(owner, windowType);
     if (!window->UseFile(parsed.file)) {
         delete window.data();
+        ReportUnreadable(requester, parsed.file);
         return nullptr;
     }
     if (topic.empty())

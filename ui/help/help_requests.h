@@ -1,8 +1,8 @@
 // The program's help requests, answered by our help viewer (CHelpWindow) from the help
 // file Velmora.chm: the contents (the overview page in the main window type), the page
 // of a context id (in the context window type), and F1 in the colorize dialog (its
-// page in the file's default window). A missing or unreadable help file makes every
-// request do nothing, without a message.
+// page in the file's default window). A missing or unreadable help file is named in
+// one message for each request, and nothing opens.
 #pragma once
 
 #include <string>
@@ -39,7 +39,7 @@ enum HelpCommand : int {
 // Opens help as the location says: "FILE", "FILE::/PAGE", each optionally followed by
 // ">WINDOWTYPE" (without one, the file's default window). The help window belongs to
 // the requester's window, so that it can be used while a dialog is open. Returns the
-// window, or nullptr when the file cannot be read.
+// window, or nullptr when the file cannot be read (after a message naming it).
 CHelpWindow* ShowHelp(QWidget* requester, const std::string& location, int command, int data);
 
 // The help file: set at start-up to the program folder's Velmora.chm; until then the

@@ -6,6 +6,7 @@
 
 #include "ops/preview_geometry.h"
 #include "ui/list/icon_list_model.h"
+#include "ui/list/readable_color.h"
 #include "ui/pictures/artwork.h"
 
 CIconRowDelegate::CIconRowDelegate(const CIconListModel& model, CImageCollection& images,
@@ -25,6 +26,26 @@ QRect CIconRowDelegate::LabelRect(const QRect& entry) {
 QSize CIconRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const bool header = index.data(CIconListModel::IsHeaderRole).toBool();
     return QSize(kNameColumnWidth, header ? kGroupHeaderHeight : kRowHeight);
+}
+
+QColor CIconRowDelegate::DetailColor(const QPalette& palette, bool selected, bool listFocused) {
+    if (selected && listFocused)
+        return ReadableGrey(palette.color(QPalette::Disabled, QPalette::Text),
+                            palette.color(QPalette::HighlightedText),
+                            palette.color(QPalette::Highlight));
+    return ReadableGrey(palette.color(QPalette::Disabled, QPalette::Text),
+                        palette.color(QPalette::ButtonText),
+                        palette.color(selected ? QPalette::Button : QPalette::Base));
+}
+
+QString CIconRowDelegate::NameLine(const QFontMetrics& metrics, const std::string& name,
+                                   int width) {
+    // The name column's text ends in blanks; they are not drawn, so the ellipsis
+    // follows the name's last letter.
+    QString line = QStringLiteral("Name: ") + QString::fromStdString(name);
+    while (line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    return metrics.elidedText(line, Qt::ElideRight, width, Qt::TextHideMnemonic);
 }
 
 void CIconRowDelegate::Trim(size_t itemCount) {
@@ -116,7 +137,7 @@ void CIconRowDelegate::PaintRow(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(text);
     painter->drawText(textRect,
                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextHideMnemonic,
-                      QStringLiteral("Name: ") + QString::fromStdString(texts.name));
+                      NameLine(QFontMetrics(bold), texts.name, textRect.width()));
 
     const QString note = (item.m_nSizeStatus & ICON_SIZE_INVALID)
                              ? QStringLiteral("\nThis icon has an invalid size")
@@ -126,7 +147,7 @@ void CIconRowDelegate::PaintRow(QPainter* painter, const QStyleOptionViewItem& o
             .arg(QString::fromStdString(texts.format), note, QString::fromStdString(texts.size),
                  QString::fromStdString(texts.colors));
     painter->setFont(option.font);
-    painter->setPen(palette.color(QPalette::Disabled, QPalette::WindowText));
+    painter->setPen(DetailColor(palette, selected, listFocused));
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop, lines);
 
     if (listFocused && (option.state & QStyle::State_HasFocus)) {

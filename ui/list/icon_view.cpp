@@ -65,7 +65,13 @@ int CIconView::GetItemData(int row) const {
 }
 
 int CIconView::GetSelectionMark() const {
-    return m_nSelectionMark < m_model.RowCount() ? m_nSelectionMark : -1;
+    // The mark is on a selected row or nowhere: a row that only has the focus (given
+    // back to the list after a dialog, say) is not the current item.
+    if (m_nSelectionMark >= 0 && m_nSelectionMark < m_model.RowCount() &&
+        selectionModel()->isSelected(m_model.IndexOfRow(m_nSelectionMark)))
+        return m_nSelectionMark;
+    const std::vector<int> selected = GetSelectedRows();
+    return selected.empty() ? -1 : selected.front();
 }
 
 QString CIconView::ColumnText(int row, int column) const {
@@ -173,9 +179,9 @@ void CIconView::OnCurrentChanged(const QModelIndex& current) {
     const int row = m_model.RowOfEntry(current);
     if (row < 0)
         return;
-    // A row gaining the focus takes the selection mark, except during a rebuild,
-    // where only a selected one does.
-    if (m_flags.m_bBusy && !selectionModel()->isSelected(current))
+    // The preview follows the selection: a row that only gains the focus does not
+    // take the selection mark.
+    if (!selectionModel()->isSelected(current))
         return;
     m_nSelectionMark = row;
     RestartPreviewTimer();

@@ -134,11 +134,22 @@ CPixelPosition CIconEditor::PointToPixel(QPoint point) {
                           point.y());
 }
 
+std::optional<CPixelPosition> CIconEditor::PixelOnPicture(QPoint point) {
+    const CIcoImage* current = m_images.GetCurrentImage(m_list);
+    if (!current)
+        return std::nullopt;
+    return ::PixelOnPicture(current->m_rcPreview, static_cast<int32_t>(current->width()),
+                            static_cast<int32_t>(current->height()), point.x(), point.y());
+}
+
 void CIconEditor::mouseMoveEvent(QMouseEvent* event) {
     const CIcoImage* current = m_state.m_bPickMode ? m_images.GetCurrentImage(m_list) : nullptr;
-    if (current) {
-        const CPixelPosition at = PointToPixel(event->position().toPoint());
+    const std::optional<CPixelPosition> on =
+        current ? PixelOnPicture(event->position().toPoint()) : std::nullopt;
+    if (on) {
+        const CPixelPosition at = *on;
         const int kitRow = static_cast<int>(current->height()) - 1 - at.row;
+        // As before: not over the picture's leftmost column or its bottom row.
         if (at.x > 0 && kitRow > 0) {
             const kit::RgbQuad c = current->pixelColor(static_cast<uint32_t>(at.x),
                                                        static_cast<uint32_t>(kitRow), true);
@@ -164,10 +175,12 @@ void CIconEditor::mousePressEvent(QMouseEvent* event) {
         const CIcoImage* current = m_images.GetCurrentImage(m_list);
         if (!current)
             return;
-        const CPixelPosition at = PointToPixel(event->position().toPoint());
-        const int kitRow = static_cast<int>(current->height()) - 1 - at.row;
-        if (at.x < 0 || kitRow < 0)
+        // A click outside the picture, on any side, picks nothing; pick mode stays.
+        const std::optional<CPixelPosition> on = PixelOnPicture(event->position().toPoint());
+        if (!on)
             return;
+        const CPixelPosition at = *on;
+        const int kitRow = static_cast<int>(current->height()) - 1 - at.row;
         m_state.m_rgbPicked = kit::RgbQuadToRgb(
             current->pixelColor(static_cast<uint32_t>(at.x), static_cast<uint32_t>(kitRow), false));
         ApplyOperation(OP_TRANS_PICK, 0);

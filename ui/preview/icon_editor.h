@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "kit/color.h"
 #include "model/image_collection.h"
@@ -56,9 +57,13 @@ public:
     // Pick mode: the next click on a pixel makes its colour transparent.
     void EnterPickMode();
     CPreviewState& State() { return m_state; }
+    // A key, a lost focus: pick mode and the threshold preview end.
+    void EndInteractiveModes();
 
     // The pixel of the current item under a point of the pane.
     CPixelPosition PointToPixel(QPoint point);
+    // The pixel of the current item under a point on its picture; none off it.
+    std::optional<CPixelPosition> PixelOnPicture(QPoint point);
 
     // The rectangle the item at the selection mark is drawn into now (empty: hint).
     CRect CurrentDrawingRect();
@@ -76,8 +81,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A key, a lost focus: pick mode and the threshold preview end.
-    void EndInteractiveModes();
     // The item at the selection mark's row, nullptr for none (the hint is shown).
     CIcoImage* MarkedItem();
     void PaintHint(class QPainter& painter);

@@ -2,9 +2,40 @@
 #include "ui/seam/progress_dialog.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+
+#if __has_include(<X11/Xlib.h>) && defined(VELMORA_HAVE_X11)
+#include <X11/Xlib.h>
+#define VELMORA_SET_WM_HINTS 1
+#endif
+
+namespace {
+
+// Asks an X11 window manager for a title bar without buttons: the window can be moved,
+// not minimised, maximised or closed. Qt's window flags cannot say this there (a
+// window without any button flag gets all of them), so the hints are written here.
+void AllowOnlyMoving(QWidget* window) {
+#ifdef VELMORA_SET_WM_HINTS
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return;
+    Display* display = x11->display();
+    const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    // Which fields count (functions, decorations), the functions (move), the
+    // decorations (border, title), the input mode, the status.
+    long values[5] = {1 | 2, 4, 2 | 8, 0, 0};
+    XChangeProperty(display, static_cast<::Window>(window->winId()), hints, hints, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(values), 5);
+    XFlush(display);
+#else
+    (void)window;
+#endif
+}
+
+}  // namespace
 
 CProgressDialog::CProgressDialog(QWidget* mainWindow, QWidget* owner)
     : QDialog(owner,
@@ -24,6 +55,17 @@ CProgressDialog::CProgressDialog(QWidget* mainWindow, QWidget* owner)
     layout->addWidget(m_pLabel);
     layout->addWidget(m_pBar);
     setFixedSize(sizeHint());
+    // The main window may still be placed by the desktop when the first progress
+    // window shows (files named on the command line): follow it when it moves.
+    if (m_pMainWindow)
+        m_pMainWindow->installEventFilter(this);
+}
+
+bool CProgressDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pMainWindow &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
+        Place();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CProgressDialog::SetRange(int nLower, int nUpper) {
@@ -69,4 +111,7 @@ bool CProgressDialog::event(QEvent* event) {
 void CProgressDialog::showEvent(QShowEvent* event) {
     Place();
     QDialog::showEvent(event);
+    // After Qt has written its hints, before the window is mapped (when the window
+    // manager reads them).
+    AllowOnlyMoving(this);
 }

@@ -1,6 +1,7 @@
 // CProgressDialog: the "Please wait..." window: a one-line label over a progress bar,
 // a top-most tool window without a close button, placed on the main window by its
-// slot each time it is activated or deactivated (and when first shown).
+// slot each time it is activated or deactivated, when first shown and when the main
+// window moves.
 #pragma once
 
 #include <QDialog>
@@ -30,6 +31,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // A progress window cannot be closed by the person.
     void reject() override {}

@@ -2,10 +2,14 @@
 #include "ui/seam/qt_user_interface.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include "ui/dialogs/colorize_dialog.h"
@@ -59,10 +63,23 @@ QString Patterns(const QString& patterns) {
             continue;
         }
         out << trimmed;
-        if (trimmed.toUpper() != trimmed)
-            out << trimmed.toUpper();
     }
     return out.join(QLatin1Char(' '));
+}
+
+// Qt's own file dialog, whose name filters match without regard to case (Linux names
+// are case-sensitive, but IMAGE.PNG is a PNG file), with the file-type drop-down
+// eliding entries too long for it.
+void PrepareFileDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        types->setMinimumContentsLength(30);
+        types->view()->setTextElideMode(Qt::ElideRight);
+        types->setMaximumWidth(dialog.screen() ? dialog.screen()->availableGeometry().width() / 2
+                                               : 600);
+    }
 }
 
 }  // namespace
@@ -151,6 +168,7 @@ bool CQtUserInterface::ShowJpegDialog(CJpegValues& values) {
 
 bool CQtUserInterface::ShowImportDialog(CImportDialogFields& fields) {
     QFileDialog dialog(m_pMainWindow, QString::fromStdString(fields.title));
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList filters = ToQtNameFilters(fields.filter);
@@ -180,6 +198,7 @@ bool CQtUserInterface::ShowImportDialog(CImportDialogFields& fields) {
 
 bool CQtUserInterface::ShowExportDialog(CExportDialogFields& fields) {
     QFileDialog dialog(m_pMainWindow, QString::fromStdString(fields.title));
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The export writes through its own checks; the dialog asks nothing more.

@@ -48,5 +48,6 @@ private:
 };
 
 // The filter list "description|pattern;pattern|...|" in Qt's form: one entry per
-// pair, "description (pattern pattern)", lower- and upper-case patterns, "*.*" as "*".
+// pair, "description (pattern pattern)" with the patterns as written, "*.*" as "*".
+// The dialogs match them without regard to case.
 QStringList ToQtNameFilters(const std::string& filter);
