@@ -24,15 +24,17 @@ struct ExtensionType {
     int type;
 };
 
-constexpr std::array<ExtensionType, 24> kExtensionTypes{{
-    {"bmp", IMAGE_TYPE_BMP},  {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
-    {"jpeg", IMAGE_TYPE_JPG}, {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
-    {"tiff", IMAGE_TYPE_TIF}, {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
-    {"pcx", IMAGE_TYPE_PCX},  {"wbmp", IMAGE_TYPE_WBMP}, {"wmf", IMAGE_TYPE_WMF},
-    {"emf", IMAGE_TYPE_WMF},  {"jp2", IMAGE_TYPE_JP2},   {"j2k", IMAGE_TYPE_JP2},
-    {"jpc", IMAGE_TYPE_JPC},  {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
-    {"pnm", IMAGE_TYPE_PNM},  {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
-    {"ras", IMAGE_TYPE_RAS},  {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
+constexpr std::array<ExtensionType, 29> kExtensionTypes{{
+    {"bmp", IMAGE_TYPE_BMP},   {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
+    {"jpeg", IMAGE_TYPE_JPG},  {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
+    {"tiff", IMAGE_TYPE_TIF},  {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
+    {"pcx", IMAGE_TYPE_PCX},   {"wbmp", IMAGE_TYPE_WBMP}, {"wmf", IMAGE_TYPE_WMF},
+    {"emf", IMAGE_TYPE_WMF},   {"jp2", IMAGE_TYPE_JP2},   {"j2k", IMAGE_TYPE_JP2},
+    {"jpc", IMAGE_TYPE_JPC},   {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
+    {"pnm", IMAGE_TYPE_PNM},   {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
+    {"ras", IMAGE_TYPE_RAS},   {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
+    {"webp", IMAGE_TYPE_WEBP}, {"avif", IMAGE_TYPE_AVIF}, {"heic", IMAGE_TYPE_HEIC},
+    {"heif", IMAGE_TYPE_HEIC}, {"jxl", IMAGE_TYPE_JXL},
 }};
 
 struct FilterEntry {
@@ -60,6 +62,14 @@ constexpr std::array<FilterEntry, kImageFileFilterCount> kFilters{{
     {"All Files (*.*)", "*.*"},
 }};
 
+// Entries the import's list has after the shared ones.
+constexpr FilterEntry kImportOnlyFilters[] = {
+    {"WebP (*.webp)", "*.webp"},
+    {"AVIF (*.avif)", "*.avif"},
+    {"HEIC (*.heic; *.heif)", "*.heic;*.heif"},
+    {"JPEG XL (*.jxl)", "*.jxl"},
+};
+
 constexpr std::array<std::string_view, 13> kIndexExtensions{
     "png", "bmp", "wbmp", "ico", "tif", "tga", "pcx", "wmf", "emf", "jpg", "j2k", "pnm", "psd"};
 
@@ -84,6 +94,19 @@ int GetImageTypeFromExtension(std::string_view extension) {
 std::string BuildImageFileFilter() {
     std::string filter;
     for (const FilterEntry& entry : kFilters) {
+        filter += entry.description;
+        filter += '|';
+        filter += entry.pattern;
+        filter += '|';
+    }
+    filter += '|';
+    return filter;
+}
+
+std::string BuildImportFileFilter() {
+    std::string filter = BuildImageFileFilter();
+    filter.pop_back();  // the list's closing "|"
+    for (const FilterEntry& entry : kImportOnlyFilters) {
         filter += entry.description;
         filter += '|';
         filter += entry.pattern;

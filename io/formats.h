@@ -1,5 +1,6 @@
 // The formats table: file extension to image type id, the image file filter list
-// shared by the import and export dialogs, and filter positions back to extensions.
+// shared by the import and export dialogs (the import's with more entries after them),
+// and filter positions back to extensions.
 #pragma once
 
 #include <string>
@@ -21,6 +22,11 @@ std::string BuildImageFileFilter();
 
 // The number of description and pattern pairs in the filter list.
 inline constexpr int kImageFileFilterCount = 15;
+
+// The import dialog's list: BuildImageFileFilter's pairs, then the formats only imported
+// (WebP, AVIF, HEIC, JPEG XL).
+std::string BuildImportFileFilter();
+inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 4;
 
 // Marker returned for a filter position whose format cannot be written.
 inline constexpr const char* kFormatNotSupported = "format_not_supported";

@@ -41,7 +41,7 @@ void CImportPipeline::OnImport() {
     try {
         CImportDialogFields fields;
         fields.title = "Import Files";
-        fields.filter = BuildImageFileFilter();
+        fields.filter = BuildImportFileFilter();
         fields.filterIndex = ReadSetting(settings_keys::kImportFilter);
         fields.fileName = ReadSetting(settings_keys::kImportFolder);
         if (!m_ui.ShowImportDialog(fields)) {

@@ -92,6 +92,11 @@ const char* GetFormatName(const std::string& extension) {
         {"pnm", "Portable Pixmap Format"},
         {"psd", "Adobe Photoshop Format"},
         {"gif", "CompuServe Bitmap"},
+        {"webp", "WebP"},
+        {"avif", "AVIF"},
+        {"heic", "HEIC"},
+        {"heif", "HEIC"},
+        {"jxl", "JPEG XL"},
     };
     for (const Entry& entry : kNames)
         if (extension == entry.extension)

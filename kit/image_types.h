@@ -22,6 +22,10 @@ enum ImageType : int {
     IMAGE_TYPE_RAS = 15,
     // 16 is never produced from an extension.
     IMAGE_TYPE_MNG = 17,
+    IMAGE_TYPE_WEBP = 19,
+    IMAGE_TYPE_AVIF = 20,
+    IMAGE_TYPE_HEIC = 21,
+    IMAGE_TYPE_JXL = 22,
 };
 
 }  // namespace kit

@@ -10,6 +10,7 @@ packages=(
   libsimpleini-dev libcli11-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
   libwmf-dev libemf2svg-dev librsvg2-dev libcairo2-dev fonts-urw-base35
+  libwebp-dev libheif-dev libjxl-dev
   # the window (Qt 6 Widgets and SVG artwork; X11 for the lock-key indicators)
   qt6-base-dev qt6-svg-dev libx11-dev fonts-dejavu-core
   # the help file (chmcmd compiles it, chmlib reads it)
@@ -18,6 +19,8 @@ packages=(
   desktop-file-utils dpkg-dev file
   # tests and benchmarks; ImageMagick and icoutils read back what we write
   libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
+  # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
+  webp libheif-examples libjxl-tools
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

@@ -23,5 +23,9 @@ Codec tgaCodec();
 Codec wbmpCodec();
 Codec tiffCodec();
 Codec gifCodec();
+Codec webpCodec();
+Codec avifCodec();
+Codec heicCodec();
+Codec jxlCodec();
 
 }  // namespace kit::codecs

@@ -115,6 +115,10 @@ TEST(Install, DesktopEntryIsValidAndOpensEveryFormatTheProgramImports) {
         {"mng", "video/x-mng"},
         {"jng", "image/x-jng"},
         {"psd", "image/vnd.adobe.photoshop"},
+        {"webp", "image/webp"},
+        {"avif", "image/avif"},
+        {"heic heif", "image/heif"},
+        {"jxl", "image/jxl"},
     };
     for (const auto& format : formats)
         EXPECT_NE((";" + types).find(std::string(";") + format.type + ";"), std::string::npos)

@@ -324,7 +324,7 @@ TEST_F(ImportCommandTest, DialogOpensWithStoredSettingsAndCancelChangesNothing) 
 
     ASSERT_EQ(ui.importDialogs.size(), 1u);
     EXPECT_EQ(ui.importDialogs[0].title, "Import Files");
-    EXPECT_EQ(ui.importDialogs[0].filter, BuildImageFileFilter());
+    EXPECT_EQ(ui.importDialogs[0].filter, BuildImportFileFilter());
     EXPECT_EQ(ui.importDialogs[0].filterIndex, 3);
     EXPECT_EQ(ui.importDialogs[0].fileName, "/some/folder");
     EXPECT_EQ(flags.m_bBusy, 0);
