@@ -37,17 +37,18 @@ std::string SettingsText() {
 
 using ExportDialogs = WindowTest;
 
-TEST_F(ExportDialogs, TheEncoderListShowsTwelveEntriesEachTimeAndWantsOneChosen) {
+TEST_F(ExportDialogs, TheEncoderListShowsThirteenEntriesEachTimeAndWantsOneChosen) {
     struct Case {
         int nInitial;
         int selectedRow;  // -1: none
     };
-    for (const Case c : {Case{3, 3}, Case{0, 0}, Case{12, -1}, Case{-1, -1}}) {
+    for (const Case c : {Case{3, 3}, Case{0, 0}, Case{12, 12}, Case{13, -1}, Case{-1, -1}}) {
         CEncoderDialog dialog(window->UserInterface(), c.nInitial, nullptr);
         for (int shown = 0; shown < 2; ++shown) {
             dialog.show();
             auto& list = Child<QListWidget>(dialog, "encoders");
-            ASSERT_EQ(list.count(), 12);
+            ASSERT_EQ(list.count(), 13);
+            EXPECT_EQ(list.item(12)->text(), QStringLiteral("WebP (*.webp)"));
             EXPECT_EQ(list.item(3)->text(), QStringLiteral("Windows Icons (*.ico)"));
             EXPECT_EQ(list.item(9)->text(),
                       QStringLiteral("Joint Photographic Experts Group Format (*.jpg; *.jpeg)"));
