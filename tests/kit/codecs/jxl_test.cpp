@@ -78,6 +78,7 @@ TEST(JxlRead, PicturesReadAsDjxlReadsThem) {
 
 TEST(JxlRead, AnimationFramesArePagesComposedAsTheGifShowsThem) {
     CTempDir dir;
+    // No frame is restored to the background: cjxl keeps such a frame on the canvas.
     const std::string gif = dir.file("moving.gif");
     ASSERT_EQ(RunCommand("convert -delay 10 -dispose none -page 30x20+0+0 -size 30x20 xc:red "
                          "-dispose none -page +5+5 -size 10x8 xc:blue "
