@@ -154,6 +154,14 @@ bool decodeHeifPage(const uint8_t* data, size_t size, int page, const char* form
     const int outH = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!rgba || outW <= 0 || outH <= 0 || stride < outW * 4)
         return fail(error, format, "libheif gave no pixels for image " + std::to_string(page));
+    // A grid whose tiles make a larger picture than the image's own header says is damaged
+    // (and a way to claim a huge picture past the checks above).
+    if (!((outW == w && outH == h) || (outW == h && outH == w))) {
+        return fail(error, format,
+                    "image " + std::to_string(page) + " decodes to " + std::to_string(outW) + "x" +
+                        std::to_string(outH) + ", not the " + std::to_string(w) + "x" +
+                        std::to_string(h) + " its header says");
+    }
     if (!imageFromRgba(rgba, static_cast<uint32_t>(outW), static_cast<uint32_t>(outH),
                        static_cast<size_t>(stride), alpha, format, out, error))
         return false;
