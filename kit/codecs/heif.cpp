@@ -73,6 +73,16 @@ struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
+// Whether libheif has a decoder of this id for the coding.
+bool hasDecoder(heif_compression_format coding, const char* id) {
+    const heif_decoder_descriptor* list[16];
+    const int n = heif_get_decoder_descriptors(coding, list, 16);
+    for (int i = 0; i < n; ++i)
+        if (std::strcmp(heif_decoder_descriptor_get_id_name(list[i]), id) == 0)
+            return true;
+    return false;
+}
+
 bool libraryFailure(const heif_error& e, const char* format, const std::string& what,
                     std::string& error) {
     std::string text = what;
@@ -141,6 +151,11 @@ bool decodeHeifPage(const uint8_t* data, size_t size, int page, const char* form
         return false;
 
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    // AV1 through libaom when libheif has it: libdav1d 1.0 leaks on damaged streams (the
+    // fuzzer's findings in tests/data/crashers/avif). AV1 decoding is exact, so either
+    // decoder gives the same pixels.
+    if (options && options->version >= 4 && hasDecoder(heif_compression_AV1, "aom"))
+        options->decoder_id = "aom";
     heif_image* rawImage = nullptr;
     e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                           heif_chroma_interleaved_RGBA, options.get());
