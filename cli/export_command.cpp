@@ -40,7 +40,7 @@ int EncoderIndex(std::string format, CUserInterface& ui) {
     if (format == "jp2" || format == "j2k")
         return 10;  // listed, but the format mapping refuses it
     for (int index = 0; index < kEncoderCount; ++index)
-        if (index != 10 && GetExtensionFromFormatIndex(index + 1, ui) == format)
+        if (index != 10 && GetEncoderExtension(index, ui) == format)
             return index;
     return -1;
 }
@@ -50,10 +50,10 @@ int Export(const ExportOptions& o, const std::vector<CEditStep>& edits) {
     const int encoder = EncoderIndex(o.format, session.m_ui);
     if (encoder < 0) {
         std::cerr << "velmora-cli: unknown --format \"" << o.format
-                  << "\" (png, bmp, wbmp, ico, tif, tga, pcx, wmf, emf, jpg, pnm)\n";
+                  << "\" (png, bmp, wbmp, ico, tif, tga, pcx, wmf, emf, jpg, pnm, webp)\n";
         return 2;
     }
-    const std::string extension = GetExtensionFromFormatIndex(encoder + 1, session.m_ui);
+    const std::string extension = GetEncoderExtension(encoder, session.m_ui);
     if (extension == kFormatNotSupported)
         return 2;
     std::error_code error;
@@ -87,7 +87,7 @@ void AddExportCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>
     cmd->add_option("inputs", options->inputs, "Image files to import (every page becomes a file)")
         ->required();
     cmd->add_option("--format", options->format,
-                    "Format to write: png, bmp, wbmp, ico, tif, tga, pcx, wmf, emf, jpg, pnm")
+                    "Format to write: png, bmp, wbmp, ico, tif, tga, pcx, wmf, emf, jpg, pnm, webp")
         ->required();
     cmd->add_option("--folder", options->folder, "Folder to write into (made when missing)")
         ->required();

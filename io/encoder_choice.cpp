@@ -1,6 +1,7 @@
 // The encoder list of the individual export.
 #include "io/encoder_choice.h"
 
+#include "io/formats.h"
 #include "seam/user_interface.h"
 #include "settings/setting_keys.h"
 
@@ -18,8 +19,15 @@ const std::array<const char*, kEncoderCount>& GetEncoderEntries() {
         "Joint Photographic Experts Group Format (*.jpg; *.jpeg)",
         "JPEG 2000 Format (*.jp2; *.j2k)",
         "Portable Pixmap Format (*.pnm)",
+        "WebP (*.webp)",
     };
     return kEntries;
+}
+
+std::string GetEncoderExtension(int nEncoder, CUserInterface& ui) {
+    if (nEncoder == kFilterEncoderCount)
+        return "webp";
+    return GetExtensionFromFormatIndex(nEncoder + 1, ui);
 }
 
 int GetInitialEncoderSelection() {

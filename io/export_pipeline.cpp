@@ -213,7 +213,7 @@ void CExportPipeline::ExportIndividual() {
         return;
     WriteSetting(settings_keys::kExportIndividualEncoder, nEncoder);
 
-    const std::string extension = GetExtensionFromFormatIndex(nEncoder + 1, m_ui);
+    const std::string extension = GetEncoderExtension(nEncoder, m_ui);
     if (extension == kFormatNotSupported)
         return;
     const int typeId = GetImageTypeFromExtension(extension);

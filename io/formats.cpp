@@ -24,16 +24,18 @@ struct ExtensionType {
     int type;
 };
 
-constexpr std::array<ExtensionType, 27> kExtensionTypes{{
-    {"bmp", IMAGE_TYPE_BMP},  {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
-    {"jpeg", IMAGE_TYPE_JPG}, {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
-    {"tiff", IMAGE_TYPE_TIF}, {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
-    {"pcx", IMAGE_TYPE_PCX},  {"wbmp", IMAGE_TYPE_WBMP}, {"wmf", IMAGE_TYPE_WMF},
-    {"emf", IMAGE_TYPE_WMF},  {"jp2", IMAGE_TYPE_JP2},   {"j2k", IMAGE_TYPE_JP2},
-    {"jpc", IMAGE_TYPE_JPC},  {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
-    {"pnm", IMAGE_TYPE_PNM},  {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
-    {"ras", IMAGE_TYPE_RAS},  {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
-    {"svg", IMAGE_TYPE_SVG},  {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},
+constexpr std::array<ExtensionType, 32> kExtensionTypes{{
+    {"bmp", IMAGE_TYPE_BMP},   {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
+    {"jpeg", IMAGE_TYPE_JPG},  {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
+    {"tiff", IMAGE_TYPE_TIF},  {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
+    {"pcx", IMAGE_TYPE_PCX},   {"wbmp", IMAGE_TYPE_WBMP}, {"wmf", IMAGE_TYPE_WMF},
+    {"emf", IMAGE_TYPE_WMF},   {"jp2", IMAGE_TYPE_JP2},   {"j2k", IMAGE_TYPE_JP2},
+    {"jpc", IMAGE_TYPE_JPC},   {"j2c", IMAGE_TYPE_JPC},   {"pgx", IMAGE_TYPE_PGX},
+    {"pnm", IMAGE_TYPE_PNM},   {"pgm", IMAGE_TYPE_PNM},   {"ppm", IMAGE_TYPE_PNM},
+    {"ras", IMAGE_TYPE_RAS},   {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
+    {"webp", IMAGE_TYPE_WEBP}, {"avif", IMAGE_TYPE_AVIF}, {"heic", IMAGE_TYPE_HEIC},
+    {"heif", IMAGE_TYPE_HEIC}, {"jxl", IMAGE_TYPE_JXL},   {"svg", IMAGE_TYPE_SVG},
+    {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},
 }};
 
 struct FilterEntry {
@@ -64,6 +66,10 @@ constexpr std::array<FilterEntry, kImageFileFilterCount> kFilters{{
 // The formats only the import reads, after the shared list's entries.
 constexpr std::array<FilterEntry, kImportFileFilterCount - kImageFileFilterCount> kImportFilters{{
     {"Scalable Vector Graphics (*.svg; *.svgz)", "*.svg;*.svgz"},
+    {"WebP (*.webp)", "*.webp"},
+    {"AVIF (*.avif)", "*.avif"},
+    {"HEIC (*.heic; *.heif)", "*.heic;*.heif"},
+    {"JPEG XL (*.jxl)", "*.jxl"},
     {"Windows Cursor (*.cur)", "*.cur"},
 }};
 

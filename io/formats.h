@@ -24,9 +24,10 @@ std::string BuildImageFileFilter();
 inline constexpr int kImageFileFilterCount = 15;
 
 // The Import dialog's list: the pairs of BuildImageFileFilter, then those of the formats
-// only the import reads (Scalable Vector Graphics, ..., Windows Cursor), in the same form.
+// only the import reads (Scalable Vector Graphics, WebP, AVIF, HEIC, JPEG XL, Windows
+// Cursor), in the same form.
 std::string BuildImportFileFilter();
-inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 2;
+inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 6;
 
 // Marker returned for a filter position whose format cannot be written.
 inline constexpr const char* kFormatNotSupported = "format_not_supported";

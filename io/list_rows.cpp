@@ -95,6 +95,11 @@ const char* GetFormatName(const std::string& extension) {
         {"svg", "Scalable Vector Graphics"},
         {"svgz", "Scalable Vector Graphics"},
         {"cur", "Windows Cursor"},
+        {"webp", "WebP"},
+        {"avif", "AVIF"},
+        {"heic", "HEIC"},
+        {"heif", "HEIC"},
+        {"jxl", "JPEG XL"},
     };
     for (const Entry& entry : kNames)
         if (extension == entry.extension)

@@ -24,6 +24,10 @@ enum ImageType : int {
     IMAGE_TYPE_MNG = 17,
     IMAGE_TYPE_SVG = 18,
     IMAGE_TYPE_CUR = 23,
+    IMAGE_TYPE_WEBP = 19,
+    IMAGE_TYPE_AVIF = 20,
+    IMAGE_TYPE_HEIC = 21,
+    IMAGE_TYPE_JXL = 22,
 };
 
 }  // namespace kit

@@ -12,6 +12,7 @@ packages=(
   libwmf-dev libemf2svg-dev librsvg2-dev libcairo2-dev fonts-urw-base35
   # the PNG writer's deflate (libdeflate) and its smallest mode (Zopfli)
   libdeflate-dev libzopfli-dev
+  libwebp-dev libheif-dev libjxl-dev
   # the window (Qt 6 Widgets and SVG artwork; X11 for the lock-key indicators)
   qt6-base-dev qt6-svg-dev libx11-dev fonts-dejavu-core
   # the help file (chmcmd compiles it, chmlib reads it)
@@ -22,6 +23,8 @@ packages=(
   libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
   # Qt's ICNS reader, which reads back the .icns files the icon sets hold
   qt6-image-formats-plugins
+  # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
+  webp libheif-examples libjxl-tools
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

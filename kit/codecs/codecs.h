@@ -25,5 +25,9 @@ Codec tiffCodec();
 Codec gifCodec();
 Codec svgCodec();
 Codec curCodec();
+Codec webpCodec();
+Codec avifCodec();
+Codec heicCodec();
+Codec jxlCodec();
 
 }  // namespace kit::codecs

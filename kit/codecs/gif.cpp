@@ -7,7 +7,9 @@
 // Damage is met as browsers meet it: a first frame cut short keeps the rows read (the
 // rest shows the background colour, or nothing where the frame has a transparent index)
 // when they are at least a sixteenth of it, and the file then has that one page; a frame
-// with no colour table at all is drawn with a grey ramp as deep as its code size.
+// with no colour table at all is drawn with a grey ramp as deep as its code size. A frame
+// whose LZW minimum code size is 9 to 12, which giflib refuses, is decoded by our own LZW
+// reader (gif_lzw.h), as ImageMagick and browsers read it.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/gif_canvas.h"
+#include "kit/codecs/gif_lzw.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -45,11 +48,14 @@ struct Reader {
     const uint8_t* data;
     size_t size;
     size_t pos;
+    bool hitEnd = false;  // a read asked for more than the data held
 };
 
 int readBytes(GifFileType* gif, GifByteType* buffer, int count) {
     auto* r = static_cast<Reader*>(gif->UserData);
     const size_t n = count > 0 ? std::min(static_cast<size_t>(count), r->size - r->pos) : 0;
+    if (count > 0 && n < static_cast<size_t>(count))
+        r->hitEnd = true;
     if (n == 0)
         return 0;
     std::memcpy(buffer, r->data + r->pos, n);
@@ -74,9 +80,27 @@ public:
     // The LZW code size of the frame whose descriptor was read last: giflib reads that
     // byte last of all when it reads a descriptor.
     int codeSize() const { return reader_.pos > 0 ? reader_.data[reader_.pos - 1] : 8; }
+    size_t position() const { return reader_.pos; }
+    void seek(size_t pos) { reader_.pos = std::min(pos, reader_.size); }
+    const uint8_t* data() const { return reader_.data; }
+    size_t size() const { return reader_.size; }
+    // After DGifGetImageDesc failed for a descriptor that starts at `start` (just after its
+    // separator): the frame's LZW minimum code size when giflib refused it for being above
+    // 8 (it stops with a read error right after that byte), else 0.
+    int refusedCodeSize(size_t start) const {
+        if (!gif_ || gif_->Error != D_GIF_ERR_READ_FAILED || reader_.hitEnd ||
+            start + 9 > reader_.size)
+            return 0;
+        const uint8_t flags = reader_.data[start + 8];
+        const size_t table = (flags & 0x80) ? size_t{3} << ((flags & 7) + 1) : 0;
+        const size_t at = start + 9 + table;
+        return reader_.pos == at + 1 && reader_.data[at] > 8 ? reader_.data[at] : 0;
+    }
     std::string error(const std::string& what) const {
         const int code = gif_ ? gif_->Error : openError_;
-        if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+        if (code == D_GIF_ERR_EOF_TOO_SOON)
+            return std::string("GIF: ") + what + ": the frame's data ends before its last pixel";
+        if (code == D_GIF_ERR_READ_FAILED && reader_.hitEnd)
             return std::string("GIF: ") + what + ": the file is truncated";
         const char* text = GifErrorString(code);
         return std::string("GIF: ") + what + ": " + (text ? text : "unknown error");
@@ -299,8 +323,32 @@ std::vector<GifColorType> greyRamp(int codeSize) {
     return ramp;
 }
 
+// Reads the descriptor of the frame whose separator was read last. wideCode becomes the
+// frame's LZW minimum code size when it is one giflib refuses but we read (9 to 12), else 0.
+bool readDescriptor(GifHandle& handle, int& wideCode, std::string& what) {
+    const size_t start = handle.position();
+    wideCode = 0;
+    if (DGifGetImageDesc(handle.gif()) != GIF_ERROR)
+        return true;
+    const int refused = handle.refusedCodeSize(start);
+    if (refused > 0 && refused <= kMaxGifCodeSize) {
+        wideCode = refused;
+        return true;
+    }
+    if (refused > 0)
+        what = "its LZW minimum code size is " + std::to_string(refused) + ", above " +
+               std::to_string(kMaxGifCodeSize);
+    return false;
+}
+
 // Skips the current frame's compressed data without decoding it.
-bool skipFrameData(GifFileType* gif) {
+bool skipFrameData(GifHandle& handle, int wideCode) {
+    if (wideCode > 0) {
+        GifWideLzw lzw(handle.data(), handle.size(), handle.position(), wideCode);
+        handle.seek(lzw.finish());
+        return true;
+    }
+    GifFileType* gif = handle.gif();
     int codeSize = 0;
     GifByteType* block = nullptr;
     bool ok = DGifGetCode(gif, &codeSize, &block) != GIF_ERROR;
@@ -315,8 +363,19 @@ bool skipFrameData(GifFileType* gif) {
 // made only once that much of the first frame is read, so that a few bytes claiming a
 // huge picture cost no screen.
 bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const ColorMapObject& map,
-               const GifRect& rect, std::string& error) {
+               const GifRect& rect, int wideCode, std::string& error) {
     GifFileType* gif = c.handle->gif();
+    std::unique_ptr<GifWideLzw> lzw;
+    if (wideCode > 0)
+        lzw = std::make_unique<GifWideLzw>(c.handle->data(), c.handle->size(), c.handle->position(),
+                                           wideCode);
+    auto readLine = [&](GifByteType* into, size_t count) {
+        return lzw ? lzw->line(into, count)
+                   : DGifGetLine(gif, into, static_cast<int>(count)) != GIF_ERROR;
+    };
+    auto failure = [&](const std::string& what) {
+        return lzw ? "GIF: " + what + ": " + lzw->reason() : c.handle->error(what);
+    };
     GifCanvas& canvas = c.canvas;
     const int trans = c.gcb.TransparentColor;
     const auto width = static_cast<size_t>(desc.Width);
@@ -341,15 +400,15 @@ bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const Colo
     std::vector<GifByteType> held;
     std::vector<GifByteType> line(width);
     for (size_t n = 0; n < rows.size(); ++n) {
-        if (DGifGetLine(gif, line.data(), static_cast<int>(width)) == GIF_ERROR) {
+        if (!readLine(line.data(), width)) {
             if (c.frames > 0 || n == 0) {
-                error = c.handle->error("cannot read frame " + std::to_string(c.frames));
+                error = failure("cannot read frame " + std::to_string(c.frames));
                 return false;
             }
             const std::string lines =
                 std::to_string(n) + " of its " + std::to_string(rows.size()) + " lines";
             if (n < enough) {
-                error = c.handle->error("frame 0 holds only " + lines);
+                error = failure("frame 0 holds only " + lines);
                 return false;
             }
             // The lines not read show the background colour (of the global table, which
@@ -368,7 +427,7 @@ bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const Colo
                                         static_cast<uint32_t>(y) + 1},
                                 fill);
             }
-            c.damage = c.handle->error("frame 0 holds " + lines);
+            c.damage = failure("frame 0 holds " + lines);
             return true;
         }
         if (canvas.made()) {
@@ -383,6 +442,8 @@ bool drawFrame(Composition& c, const GifImageDesc& desc, uint32_t id, const Colo
             draw(k, &held[k * width]);
         held = {};
     }
+    if (lzw)
+        c.handle->seek(lzw->finish());
     return true;
 }
 
@@ -420,8 +481,11 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
         if (record != IMAGE_DESC_RECORD_TYPE)
             continue;
 
-        if (DGifGetImageDesc(gif) == GIF_ERROR) {
-            error = c.handle->error("cannot read frame " + std::to_string(c.frames));
+        int wideCode = 0;
+        std::string refusal;
+        if (!readDescriptor(*c.handle, wideCode, refusal)) {
+            const std::string what = "cannot read frame " + std::to_string(c.frames);
+            error = refusal.empty() ? c.handle->error(what) : "GIF: " + what + ": " + refusal;
             return false;
         }
         const GifImageDesc desc = gif->Image;
@@ -429,7 +493,7 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
         const uint64_t frameH = desc.Height > 0 ? static_cast<uint64_t>(desc.Height) : 0;
         if (frameW == 0 || frameH == 0) {
             // Nothing to draw: pass over the compressed data.
-            if (!skipFrameData(gif)) {
+            if (!skipFrameData(*c.handle, wideCode)) {
                 error = c.handle->error("cannot read frame " + std::to_string(c.frames));
                 return false;
             }
@@ -489,7 +553,7 @@ bool composeUpTo(Composition& c, int page, std::string& error) {
             c.saved = canvas.save(rect);
 
         const int trans = c.gcb.TransparentColor;
-        if (!drawFrame(c, desc, id, *map, rect, error))
+        if (!drawFrame(c, desc, id, *map, rect, wideCode, error))
             return false;
         c.prevDisposal = c.gcb.DisposalMode;
         c.prevRect = rect;
@@ -522,7 +586,9 @@ int countFrames(const uint8_t* data, size_t size) {
             if (!ok)
                 break;
         } else if (record == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) == GIF_ERROR || !skipFrameData(gif))
+            int wideCode = 0;
+            std::string refusal;
+            if (!readDescriptor(handle, wideCode, refusal) || !skipFrameData(handle, wideCode))
                 break;
             ++frames;
         }

@@ -105,10 +105,14 @@ bool directLayout(TIFF* tif, Layout& lay) {
         return false;
     if (compression == COMPRESSION_OJPEG)
         return false;
+    // Signed integers are read as grey of 32 bits only.
+    const bool signedGrey =
+        sampleFormat == SAMPLEFORMAT_INT && storedBits == 32 &&
+        (lay.photometric == PHOTOMETRIC_MINISBLACK || lay.photometric == PHOTOMETRIC_MINISWHITE);
     if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID &&
-        sampleFormat != SAMPLEFORMAT_IEEEFP)
+        sampleFormat != SAMPLEFORMAT_IEEEFP && !signedGrey)
         return false;
-    lay.samples = SampleKind{storedBits, sampleFormat == SAMPLEFORMAT_IEEEFP};
+    lay.samples = SampleKind{storedBits, sampleFormat == SAMPLEFORMAT_IEEEFP, signedGrey};
     if (!samplesSupported(lay.samples))
         return false;
     lay.bps = static_cast<uint16_t>(lay.samples.valueBits());

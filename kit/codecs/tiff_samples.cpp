@@ -42,6 +42,8 @@ T load(const uint8_t* p) {
 
 bool samplesSupported(const SampleKind& kind) {
     const int b = kind.storedBits;
+    if (kind.isSigned)
+        return !kind.floating && b == 32;
     if (kind.floating)
         return b == 16 || b == 32 || b == 64;
     return b == 1 || b == 2 || b == 4 || b == 8 || b == 12 || b == 16 || b == 32;
@@ -68,8 +70,10 @@ void unpackSamples(const uint8_t* src, size_t count, const SampleKind& kind, uin
         for (size_t i = 0; i < count; ++i)
             dst[i * step] = load<uint16_t>(src + 2 * i);
     } else if (bits == 32) {
+        // A signed value moves up by 2^31: the lowest value becomes 0, as for unsigned ones.
+        const uint32_t flip = kind.isSigned ? 0x80000000u : 0;
         for (size_t i = 0; i < count; ++i) {
-            const uint64_t v = load<uint32_t>(src + 4 * i);
+            const uint64_t v = load<uint32_t>(src + 4 * i) ^ flip;
             dst[i * step] = static_cast<uint16_t>((v * 65535 + 0x7FFFFFFF) / 0xFFFFFFFFu);
         }
     } else {

@@ -21,6 +21,10 @@ inline constexpr uint64_t kRatioDeflate = 1032;  // a 258-byte match in about 2 
 inline constexpr uint64_t kRatioLzw = 2731;      // a 4096-byte string in a 12-bit code
 // Codings whose ceiling is higher or unknown (fax, JPEG, LZMA, Zstandard...).
 inline constexpr uint64_t kRatioOther = 32768;
+// Picture codings that code a flat area in next to nothing whatever its size (WebP, HEIF,
+// AVIF, JPEG XL): decoded RGBA bytes a file byte may stand for. A flat 4000x4000 picture
+// takes under 700 bytes of lossless WebP and 2.3 KB of JPEG XL, a ratio under 100,000.
+inline constexpr uint64_t kRatioPicture = 262144;
 
 // Most bytes `input` bytes coded at `ratio` can give: raw data exactly its size, coded
 // data with a little room for the headers and padding every coding adds.

@@ -467,3 +467,43 @@ TEST_F(BatchCommands, SizePresetsLowDepthVersionsAndPngEntriesAtEverySize) {
     EXPECT_EQ(Run("icon disc.png --sizes windows --png-entries some -o out2.ico"), 2);
     EXPECT_FALSE(fs::exists(File("out2.ico")));
 }
+
+TEST_F(BatchCommands, WebpIsReadByEveryCommandAndWrittenLosslesslyAsDwebpShows) {
+    // A picture whose every pixel has its own colour and opacity.
+    kit::Image source;
+    ASSERT_TRUE(source.create(24, 16, 24));
+    source.alphaCreate();
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 24; ++x)
+            source.setPixelColor(
+                x, y, RgbQuad{uint8_t(x * 9), uint8_t(y * 15), uint8_t(x * y), uint8_t(x * 10 + y)},
+                true);
+    Save(source, "a.png", IMAGE_TYPE_PNG);
+    ASSERT_EQ(Run("convert a.png a.webp"), 0) << Errors();
+    ASSERT_EQ(Run("export a.webp --format webp --folder out"), 0) << Errors();
+    ASSERT_EQ(Run("icon a.webp -o a.ico"), 0) << Errors();
+    std::string info;
+    ASSERT_EQ(Run("info out/a.webp", &info), 0) << Errors();
+    EXPECT_NE(info.find("WebP\t24x16\t24-bit\tpalette 0\talpha yes"), std::string::npos) << info;
+    for (const char* written : {"a.webp", "out/a.webp"}) {
+        ASSERT_EQ(RunCommand("dwebp -quiet -pam '" + File(written) + "' -o '" + File("d.pam") +
+                             "' && convert '" + File("d.pam") + "' -depth 8 rgba:'" +
+                             File("d.rgba") + "'"),
+                  0)
+            << written;
+        std::vector<uint8_t> rgba;
+        std::string error;
+        ASSERT_TRUE(kit::readFile(File("d.rgba"), 1 << 20, rgba, error)) << error;
+        ASSERT_EQ(rgba.size(), size_t{24} * 16 * 4) << written;
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < 16; ++y) {
+            for (uint32_t x = 0; x < 24; ++x) {
+                const RgbQuad c = source.pixelColor(x, 15 - y, true);
+                const uint8_t* p = &rgba[(size_t{y} * 24 + x) * 4];
+                wrong += p[0] != c.red || p[1] != c.green || p[2] != c.blue || p[3] != c.reserved;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << written;
+    }
+    EXPECT_EQ(Pages("a.ico").size(), 1u);
+}

@@ -118,6 +118,10 @@ TEST(Install, DesktopEntryIsValidAndOpensEveryFormatTheProgramImports) {
         {"svg", "image/svg+xml"},
         {"svgz", "image/svg+xml-compressed"},
         {"cur", "image/x-win-bitmap"},
+        {"webp", "image/webp"},
+        {"avif", "image/avif"},
+        {"heic heif", "image/heif"},
+        {"jxl", "image/jxl"},
     };
     for (const auto& format : formats)
         EXPECT_NE((";" + types).find(std::string(";") + format.type + ";"), std::string::npos)

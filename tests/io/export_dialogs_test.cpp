@@ -17,12 +17,12 @@ namespace {
 using EncoderList = ExportTestEnv;
 using JpegSettings = ExportTestEnv;
 
-TEST_F(EncoderList, EntriesAreTheFirstTwelveFileTypes) {
+TEST_F(EncoderList, EntriesAreTheFirstTwelveFileTypesThenWebp) {
     // The filter list is "description|pattern|" pairs: descriptions at even places.
     std::vector<std::string> descriptions;
     std::string filter = BuildImageFileFilter();
     size_t start = 0;
-    for (int field = 0; descriptions.size() < kEncoderCount; ++field) {
+    for (int field = 0; descriptions.size() < kFilterEncoderCount; ++field) {
         const size_t bar = filter.find('|', start);
         ASSERT_NE(bar, std::string::npos);
         if (field % 2 == 0)
@@ -30,18 +30,19 @@ TEST_F(EncoderList, EntriesAreTheFirstTwelveFileTypes) {
         start = bar + 1;
     }
     const auto& entries = GetEncoderEntries();
-    for (int i = 0; i < kEncoderCount; ++i)
+    for (int i = 0; i < kFilterEncoderCount; ++i)
         EXPECT_EQ(entries[i], descriptions[i]) << i;
     EXPECT_STREQ(entries[0], "Portable Network Graphics (*.png)");
     EXPECT_STREQ(entries[3], "Windows Icons (*.ico)");
     EXPECT_STREQ(entries[9], "Joint Photographic Experts Group Format (*.jpg; *.jpeg)");
     EXPECT_STREQ(entries[11], "Portable Pixmap Format (*.pnm)");
+    EXPECT_STREQ(entries[12], "WebP (*.webp)");
 }
 
 TEST_F(EncoderList, InitialSelectionComesFromTheSettingInRange) {
     EXPECT_EQ(GetInitialEncoderSelection(), 3);  // nothing stored yet
     for (const auto& [stored, selected] :
-         {std::pair{0, 0}, {11, 11}, {5, 5}, {12, -1}, {-1, -1}, {1000, -1}}) {
+         {std::pair{0, 0}, {11, 11}, {5, 5}, {12, 12}, {13, -1}, {-1, -1}, {1000, -1}}) {
         WriteSetting(settings_keys::kExportIndividualEncoder, stored);
         EXPECT_EQ(GetInitialEncoderSelection(), selected) << stored;
     }
@@ -53,7 +54,7 @@ TEST_F(EncoderList, ConfirmingNeedsASelection) {
         "images will be saved in that format.",
         "Information", MessageIcon::Information, MessageButtons::Ok};
     for (const auto& [selected, accepted] :
-         {std::pair{-1, false}, {0, true}, {11, true}, {12, false}}) {
+         {std::pair{-1, false}, {0, true}, {11, true}, {12, true}, {13, false}}) {
         CScriptedUserInterface ui;
         EXPECT_EQ(ConfirmEncoderSelection(selected, ui), accepted) << selected;
         if (accepted)

@@ -368,7 +368,7 @@ TEST_F(IndividualExport, DialogsEndTheExportAndSettingsAreWrittenAtTheirMoments)
          {ErrorMessage("This format is not supported in this version of Velmora")},
          kJp2Encoder,
          false},
-        {12, 0, {ErrorMessage("This format is not supported for writing.")}, 12, false},
+        {13, 0, {ErrorMessage("This format is not supported for writing.")}, 13, false},
         {kBmpEncoder, 2, {}, kBmpEncoder, false},
         {kBmpEncoder, -1, {}, kBmpEncoder, false},
         {kPngEncoder, 1, {}, kPngEncoder, true},

@@ -92,11 +92,14 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
     const std::string import = BuildImportFileFilter();
     EXPECT_EQ(import, shared.substr(0, shared.size() - 1) +
                           "Scalable Vector Graphics (*.svg; *.svgz)|*.svg;*.svgz|"
+                          "WebP (*.webp)|*.webp|AVIF (*.avif)|*.avif|"
+                          "HEIC (*.heic; *.heif)|*.heic;*.heif|JPEG XL (*.jxl)|*.jxl|"
                           "Windows Cursor (*.cur)|*.cur||");
     EXPECT_EQ(std::count(import.begin(), import.end(), '|'), 2 * kImportFileFilterCount + 1);
-    const std::pair<const char*, int> cases[] = {{"logo.svg", IMAGE_TYPE_SVG},
-                                                 {"LOGO.SVGZ", IMAGE_TYPE_SVG},
-                                                 {"/a/Arrow.CUR", IMAGE_TYPE_CUR}};
+    const std::pair<const char*, int> cases[] = {
+        {"logo.svg", IMAGE_TYPE_SVG}, {"LOGO.SVGZ", IMAGE_TYPE_SVG},   {"a.webp", IMAGE_TYPE_WEBP},
+        {"b.avif", IMAGE_TYPE_AVIF},  {"c.HEIF", IMAGE_TYPE_HEIC},     {"c.heic", IMAGE_TYPE_HEIC},
+        {"d.jxl", IMAGE_TYPE_JXL},    {"/a/Arrow.CUR", IMAGE_TYPE_CUR}};
     for (const auto& [name, type] : cases)
         EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension(name)), type) << name;
 }

@@ -77,12 +77,13 @@ constexpr long kMaxAllocMb = 1024;
 
 // Folder names (the fuzz targets' names) and the type ids they stand for.
 const std::map<std::string, int> kTypeOf = {
-    {"bmp", IMAGE_TYPE_BMP}, {"gif", IMAGE_TYPE_GIF}, {"jpg", IMAGE_TYPE_JPG},
-    {"png", IMAGE_TYPE_PNG}, {"ico", IMAGE_TYPE_ICO}, {"tif", IMAGE_TYPE_TIF},
-    {"tga", IMAGE_TYPE_TGA}, {"pcx", IMAGE_TYPE_PCX}, {"wbmp", IMAGE_TYPE_WBMP},
-    {"wmf", IMAGE_TYPE_WMF}, {"jp2", IMAGE_TYPE_JP2}, {"jpc", IMAGE_TYPE_JPC},
-    {"pgx", IMAGE_TYPE_PGX}, {"pnm", IMAGE_TYPE_PNM}, {"ras", IMAGE_TYPE_RAS},
-    {"mng", IMAGE_TYPE_MNG}, {"svg", IMAGE_TYPE_SVG},
+    {"bmp", IMAGE_TYPE_BMP},   {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
+    {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},   {"tif", IMAGE_TYPE_TIF},
+    {"tga", IMAGE_TYPE_TGA},   {"pcx", IMAGE_TYPE_PCX},   {"wbmp", IMAGE_TYPE_WBMP},
+    {"wmf", IMAGE_TYPE_WMF},   {"jp2", IMAGE_TYPE_JP2},   {"jpc", IMAGE_TYPE_JPC},
+    {"pgx", IMAGE_TYPE_PGX},   {"pnm", IMAGE_TYPE_PNM},   {"ras", IMAGE_TYPE_RAS},
+    {"mng", IMAGE_TYPE_MNG},   {"svg", IMAGE_TYPE_SVG},   {"webp", IMAGE_TYPE_WEBP},
+    {"avif", IMAGE_TYPE_AVIF}, {"heic", IMAGE_TYPE_HEIC}, {"jxl", IMAGE_TYPE_JXL},
 };
 
 struct Crasher {

@@ -46,12 +46,12 @@ TEST_F(ExportDialogs, TheEncoderListShowsItsEntriesEachTimeAndWantsOneChosen) {
         int nInitial;
         int selectedRow;  // -1: none
     };
-    for (const Case c : {Case{3, 3}, Case{12, -1}}) {
+    for (const Case c : {Case{3, 3}, Case{13, -1}}) {
         CEncoderDialog dialog(window->UserInterface(), c.nInitial, nullptr);
         for (int shown = 0; shown < 2; ++shown) {
             dialog.show();
             auto& list = Child<QListWidget>(dialog, "encoders");
-            ASSERT_EQ(list.count(), 12);
+            ASSERT_EQ(list.count(), 13);
             EXPECT_EQ(list.item(3)->text(), QString::fromUtf8(GetEncoderEntries()[3]));
             const QList<QListWidgetItem*> selected = list.selectedItems();
             EXPECT_EQ(selected.isEmpty() ? -1 : list.row(selected.first()), c.selectedRow);

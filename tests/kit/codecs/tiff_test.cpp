@@ -65,8 +65,8 @@ void ExpectSamePixels(const Image& a, const Image& b, const std::string& label) 
     EXPECT_EQ(differences, 0u) << label;
 }
 
-// What a hand-made TIFF says: 8-bit samples, one strip per plane, written by hand so
-// that its tags can say what a real writer would refuse to.
+// What a hand-made TIFF says: 8-bit samples unless told, one strip per plane, written by
+// hand so that its tags can say what a real writer would refuse to.
 struct TiffLayout {
     uint32_t width = 1, height = 1;
     uint16_t spp = 1;
@@ -75,6 +75,8 @@ struct TiffLayout {
     std::vector<uint16_t> extra;  // ExtraSamples values, none when empty
     std::vector<uint8_t> pixels;  // the strips, one after the other
     uint32_t stripBytes = 0;      // each strip's byte count; 0: its share of the pixels
+    uint16_t bits = 8;
+    uint16_t sampleFormat = 0;  // SampleFormat value, no tag when 0
 };
 
 std::vector<uint8_t> HandMadeTiff(const TiffLayout& s) {
@@ -89,7 +91,7 @@ std::vector<uint8_t> HandMadeTiff(const TiffLayout& s) {
     };
     std::vector<Tag> tags = {{256, 4, {s.width}},
                              {257, 4, {s.height}},
-                             {258, 3, {8}},
+                             {258, 3, {s.bits}},
                              {259, 3, {1}},
                              {262, 3, {s.photometric}},
                              {273, 4, {}},
@@ -99,6 +101,8 @@ std::vector<uint8_t> HandMadeTiff(const TiffLayout& s) {
                              {284, 3, {s.planar}}};
     if (!s.extra.empty())
         tags.push_back({338, 3, {s.extra.begin(), s.extra.end()}});
+    if (s.sampleFormat)
+        tags.push_back({339, 3, {s.sampleFormat}});
     // Layout: header, directory, arrays too long for an entry, pixels.
     const uint32_t dirBytes = 2 + static_cast<uint32_t>(tags.size()) * 12 + 4;
     uint32_t arrays = 8 + dirBytes;
@@ -455,6 +459,58 @@ TEST(TiffRead, ExtraSamplesAreSkippedInEitherPlanarLayout) {
                     EXPECT_EQ(p.reserved, c.alpha ? sample(x, y, grey ? 1 : 3) : 255) << label;
                 }
             }
+        }
+    }
+}
+
+TEST(TiffRead, ThirtyTwoBitIntegerGreyScalesAsSixteenBitGreyDoes) {
+    // Extremes, the middle and values whose low bits must not matter, from the top left.
+    const std::vector<uint32_t> values = {0,          1,          0x7FFFFFFF, 0x80000000,
+                                          0xFFFFFFFF, 0x0100FFFF, 0x10000000, 0xC0000001};
+    auto file = [&](uint16_t photometric, uint16_t format, uint32_t flip) {
+        TiffLayout layout{4, 2, 1, photometric, 1, {}, {}, 0, 32, format};
+        for (const uint32_t v : values)
+            for (int b = 0; b < 4; ++b)
+                layout.pixels.push_back(static_cast<uint8_t>((v ^ flip) >> (8 * b)));
+        return HandMadeTiff(layout);
+    };
+    CTempDir dir;
+    struct Case {
+        const char* label;
+        uint16_t photometric, format;
+    };
+    for (const Case& c : {Case{"unsigned, min-is-black", 1, 1},
+                          Case{"unsigned, min-is-white", 0, 1}, Case{"no sample format tag", 1, 0},
+                          Case{"signed", 1, 2}, Case{"signed, min-is-white", 0, 2}}) {
+        const bool isSigned = c.format == 2;
+        const std::vector<uint8_t> bytes = file(c.photometric, c.format, 0);
+        Image image;
+        ASSERT_TRUE(decode(image, bytes.data(), bytes.size(), IMAGE_TYPE_TIF))
+            << c.label << ": " << image.lastError();
+        EXPECT_EQ(image.bpp(), 8) << c.label;
+        // ImageMagick reads unsigned min-is-black samples to 16 bits; we take those down to 8
+        // as we do 16-bit files (a rounding apart), min-is-white ones inverted. A signed file
+        // shows what the unsigned file of the same values moved up by 2^31 shows (the lowest
+        // value black), as ImageMagick reads signed 16-bit files; it reads 32-bit ones as if
+        // unsigned.
+        const std::string path = dir.file("grey32_" + std::to_string(c.photometric) + "_" +
+                                          std::to_string(c.format) + ".tif");
+        WriteBytes(path, file(1, 1, isSigned ? 0x80000000u : 0));
+        std::string grey;
+        ASSERT_EQ(RunCommand("convert " + Quoted(path) + " -depth 16 -endian MSB gray:-", &grey), 0)
+            << c.label;
+        ASSERT_EQ(grey.size(), values.size() * 2) << c.label;
+        for (uint32_t i = 0; i < values.size(); ++i) {
+            const unsigned v16 =
+                static_cast<uint8_t>(grey[2 * i]) << 8 | static_cast<uint8_t>(grey[2 * i + 1]);
+            const int want = c.photometric == 1 ? int(v16 / 257) : 255 - int(v16 / 257);
+            EXPECT_NEAR(image.pixelColor(i % 4, 1 - i / 4).red, want, 1)
+                << c.label << " value " << i;
+        }
+        if (isSigned) {  // the lowest value is black, the highest white
+            const int black = c.photometric == 1 ? 0 : 255;
+            EXPECT_EQ(image.pixelColor(3, 1).red, black) << c.label;  // 0x80000000
+            EXPECT_EQ(image.pixelColor(2, 1).red, 255 - black) << c.label;
         }
     }
 }
