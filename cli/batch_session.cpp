@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "io/formats.h"
@@ -49,6 +50,40 @@ CBatchSession::~CBatchSession() {
 bool IsSameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return fs::equivalent(a, b, error);
+}
+
+bool OutputIsAnInput(const std::vector<std::string>& inputs, const std::string& output) {
+    for (const std::string& input : inputs) {
+        if (IsSameFile(input, output)) {
+            std::cerr << "velmora-cli: " << output
+                      << ": is one of the inputs; it is not overwritten\n";
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseSizeList(const std::string& text, std::vector<int>& sizes) {
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, ',')) {
+        if (const CSizePreset* preset = FindSizePreset(part)) {
+            for (int size : PresetSizes(*preset))
+                sizes.push_back(size);
+            continue;
+        }
+        size_t used = 0;
+        int size = 0;
+        try {
+            size = std::stoi(part, &used);
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (used != part.size() || size < 1 || size > 1024)
+            return false;
+        sizes.push_back(size);
+    }
+    return !sizes.empty();
 }
 
 bool CBatchSession::Import(const std::vector<std::string>& inputs) {

@@ -67,3 +67,10 @@ private:
 
 // Whether the two paths name one file (the same file reached two ways included).
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// True, with a message on standard error, when the output file is one of the inputs.
+bool OutputIsAnInput(const std::vector<std::string>& inputs, const std::string& output);
+
+// "16,32,48" into sizes (1..1024 each), a preset's name ("windows") into its sizes;
+// false for anything else.
+bool ParseSizeList(const std::string& text, std::vector<int>& sizes);

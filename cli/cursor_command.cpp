@@ -3,7 +3,6 @@
 // edited, sorted as the list sorts, written as one cursor file with its hot spots.
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "cli/batch_session.h"
 #include "cli/commands.h"
@@ -19,21 +18,6 @@ struct CursorOptions {
     std::string sizes;
 };
 
-// "16,32,48" into sizes (1..1024 each); false for anything else.
-bool ParseCursorSizes(const std::string& text, std::vector<int>& sizes) {
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, ',')) {
-        if (part.empty() || part.size() > 4 || part.find_first_not_of("0123456789") != part.npos)
-            return false;
-        const int size = std::stoi(part);
-        if (size < 1 || size > 1024)
-            return false;
-        sizes.push_back(size);
-    }
-    return !sizes.empty();
-}
-
 int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
     CHotSpotRequest request;
     for (const std::string& text : o.hotSpots) {
@@ -44,19 +28,14 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
         }
     }
     std::vector<int> sizes;
-    if (!o.sizes.empty() && !ParseCursorSizes(o.sizes, sizes)) {
+    if (!o.sizes.empty() && !ParseSizeList(o.sizes, sizes)) {
         std::cerr << "velmora-cli: bad value \"" << o.sizes
                   << "\" for --sizes (expected sizes 1..1024 like 32,48)\n";
         return 2;
     }
     const std::string output = AppendMissingExtension(o.output, "cur");
-    for (const std::string& input : o.inputs) {
-        if (IsSameFile(input, output)) {
-            std::cerr << "velmora-cli: " << output
-                      << ": is one of the inputs; it is not overwritten\n";
-            return 2;
-        }
-    }
+    if (OutputIsAnInput(o.inputs, output))
+        return 2;
     CBatchSession session;
     if (!session.Import(o.inputs))
         return 1;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "cli/batch_session.h"
 #include "cli/commands.h"
@@ -25,49 +24,19 @@ struct IconOptions {
     bool optimize = false;
 };
 
-// "16,32,48" into sizes, a preset's name ("windows") into its sizes; false for anything
-// else.
-bool ParseSizes(const std::string& text, std::vector<int>& sizes) {
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, ',')) {
-        if (const CSizePreset* preset = FindSizePreset(part)) {
-            for (int size : PresetSizes(*preset))
-                sizes.push_back(size);
-            continue;
-        }
-        size_t used = 0;
-        int size = 0;
-        try {
-            size = std::stoi(part, &used);
-        } catch (const std::exception&) {
-            return false;
-        }
-        if (used != part.size() || size < 1 || size > 1024)
-            return false;
-        sizes.push_back(size);
-    }
-    return !sizes.empty();
-}
-
 // The 1-based filter position of the icon format.
 constexpr int kIconFormatIndex = 4;
 
 int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
     std::vector<int> sizes;
-    if (!o.sizes.empty() && !ParseSizes(o.sizes, sizes)) {
+    if (!o.sizes.empty() && !ParseSizeList(o.sizes, sizes)) {
         std::cerr << "velmora-cli: bad value \"" << o.sizes
                   << "\" for --sizes (expected sizes 1..1024 like 16,32,48)\n";
         return 2;
     }
     const std::string output = AppendMissingExtension(o.output, "ico");
-    for (const std::string& input : o.inputs) {
-        if (IsSameFile(input, output)) {
-            std::cerr << "velmora-cli: " << output
-                      << ": is one of the inputs; it is not overwritten\n";
-            return 2;
-        }
-    }
+    if (OutputIsAnInput(o.inputs, output))
+        return 2;
     CBatchSession session;
     if (!session.Import(o.inputs))
         return 1;
