@@ -97,31 +97,19 @@ TEST(HeifRead, BadInputFailsWithItsReason) {
     // The ftyp box, then bytes that are no box.
     std::vector<uint8_t> corrupt(good.begin(), good.begin() + good[3]);
     corrupt.insert(corrupt.end(), 64, 0xEE);
-    struct Case {
-        const char* label;
-        std::vector<uint8_t> bytes;
-        int page;
-        const char* needle;
-    };
-    const Case cases[] = {
-        {"empty", {}, 0, "HEIC: the file is empty"},
-        {"no ftyp box",
-         {0, 0, 0, 16, 'm', 'o', 'o', 'v', 'h', 'e', 'i', 'c', 0, 0, 0, 0},
-         0,
-         "no leading ftyp box"},
-        {"cut short",
-         {good.begin(), good.begin() + static_cast<long>(good.size() / 3)},
-         0,
-         "HEIC: "},
-        {"second page of one image", good, 1, "page 1 does not exist: the file has 1 page"},
-        {"boxes damaged", corrupt, 0, "HEIC: cannot read the file's boxes"},
-    };
-    for (const Case& c : cases) {
-        Image image;
-        EXPECT_FALSE(decode(image, c.bytes.data(), c.bytes.size(), IMAGE_TYPE_HEIC, c.page))
-            << c.label;
-        EXPECT_FALSE(image.isValid()) << c.label;
-        EXPECT_NE(image.lastError().find(c.needle), std::string::npos)
-            << c.label << ": " << image.lastError();
-    }
+    picturetest::ExpectRefused(
+        {
+            {"empty", {}, 0, "HEIC: the file is empty"},
+            {"no ftyp box",
+             {0, 0, 0, 16, 'm', 'o', 'o', 'v', 'h', 'e', 'i', 'c', 0, 0, 0, 0},
+             0,
+             "no leading ftyp box"},
+            {"cut short",
+             {good.begin(), good.begin() + static_cast<long>(good.size() / 3)},
+             0,
+             "HEIC: "},
+            {"second page of one image", good, 1, "page 1 does not exist: the file has 1 page"},
+            {"boxes damaged", corrupt, 0, "HEIC: cannot read the file's boxes"},
+        },
+        IMAGE_TYPE_HEIC);
 }

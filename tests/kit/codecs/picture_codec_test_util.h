@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "kit/codec.h"
 #include "kit/image.h"
 #include "magick_pixels.h"
 
@@ -46,6 +49,25 @@ inline size_t Differences(const kit::Image& ours, const kit::Image& theirs,
         }
     }
     return wrong;
+}
+
+// A file the decoder must refuse, and a piece of the message that names why.
+struct RefusedFile {
+    const char* label;
+    std::vector<uint8_t> bytes;
+    int page;
+    const char* needle;
+};
+
+// Each file fails to decode as type, leaves no picture and says why.
+inline void ExpectRefused(const std::vector<RefusedFile>& cases, int type) {
+    for (const RefusedFile& c : cases) {
+        kit::Image image;
+        EXPECT_FALSE(kit::decode(image, c.bytes.data(), c.bytes.size(), type, c.page)) << c.label;
+        EXPECT_FALSE(image.isValid()) << c.label;
+        EXPECT_NE(image.lastError().find(c.needle), std::string::npos)
+            << c.label << ": " << image.lastError();
+    }
 }
 
 }  // namespace picturetest

@@ -129,30 +129,21 @@ TEST(WebpRead, BadInputFailsWithItsReason) {
     std::vector<uint8_t> corrupt = good;
     for (size_t i = 40; i < corrupt.size(); i += 3)
         corrupt[i] ^= 0x5A;
-    struct Case {
-        const char* label;
-        std::vector<uint8_t> bytes;
-        int page;
-        const char* needle;
-    };
-    const Case cases[] = {
-        {"empty", {}, 0, "WebP: the file is empty"},
-        {"not WebP", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, 0, "not a WebP file"},
-        {"cut short",
-         {good.begin(), good.begin() + static_cast<long>(good.size() / 2)},
-         0,
-         "the file is truncated"},
-        {"corrupt", corrupt, 0, "corrupt"},
-        {"second page of a still picture", good, 1, "page 1 does not exist"},
-    };
-    for (const Case& c : cases) {
-        Image image;
-        EXPECT_FALSE(decode(image, c.bytes.data(), c.bytes.size(), IMAGE_TYPE_WEBP, c.page))
-            << c.label;
-        EXPECT_FALSE(image.isValid()) << c.label;
-        EXPECT_NE(image.lastError().find(c.needle), std::string::npos)
-            << c.label << ": " << image.lastError();
-    }
+    picturetest::ExpectRefused(
+        {
+            {"empty", {}, 0, "WebP: the file is empty"},
+            {"not WebP",
+             {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+             0,
+             "not a WebP file"},
+            {"cut short",
+             {good.begin(), good.begin() + static_cast<long>(good.size() / 2)},
+             0,
+             "the file is truncated"},
+            {"corrupt", corrupt, 0, "corrupt"},
+            {"second page of a still picture", good, 1, "page 1 does not exist"},
+        },
+        IMAGE_TYPE_WEBP);
 }
 
 TEST(WebpWrite, LosslessFilesReadBackInDwebpWithTheSamePixels) {
