@@ -20,7 +20,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}"
-cli="$root/build/release/cli/velmora-cli"
+cli="$root/build/release/bin/velmora-cli"
 inputs="$root/build/bench-inputs/icon-quality"
 lock=/tmp/velmora-build.lock
 sizes=16,24,32,48,64,128,256

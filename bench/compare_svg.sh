@@ -4,9 +4,9 @@
 # file at the same size. Prints the pixels that differ, the largest difference of a
 # channel and the mean difference (0..255, ImageMagick's MAE), and both times. Files made
 # here: a view box only, width/height in px and in mm, gradients with alpha, and an SVGZ.
-#   bench/compare_svg.sh [build/release/cli/velmora-cli]
+#   bench/compare_svg.sh [build/release/bin/velmora-cli]
 set -euo pipefail
-cli=${1:-build/release/cli/velmora-cli}
+cli=${1:-build/release/bin/velmora-cli}
 runs=${RUNS:-5}
 command -v rsvg-convert >/dev/null || { echo "rsvg-convert is missing (apt install librsvg2-bin)"; exit 1; }
 work=$(mktemp -d)

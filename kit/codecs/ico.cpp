@@ -209,6 +209,17 @@ void writeBitmap(const Image& img, int bitCount, std::vector<uint8_t>& out) {
     }
 }
 
+// The picture a PNG entry is written from: in the smallest mode without its resolution,
+// which an icon entry has no use for (its pHYs chunk would cost 21 bytes an entry).
+Image pngEntry(const Image& page) {
+    Image entry = page;  // shares the pixels
+    if ((page.codecOption(IMAGE_TYPE_PNG) & PNG_OPT_SMALLEST) != 0) {
+        entry.setXDpi(0);
+        entry.setYDpi(0);
+    }
+    return entry;
+}
+
 // Writes an icon file, or a cursor file with each image's hot spot (0, 0 when it has none).
 bool encodeIconFile(const std::vector<const Image*>& pages, uint16_t resource,
                     std::vector<uint8_t>& out, std::string& error) {
@@ -239,7 +250,7 @@ bool encodeIconFile(const std::vector<const Image*>& pages, uint16_t resource,
         static_cast<int64_t>(n), static_cast<int64_t>(work), [&](int64_t begin, int64_t end) {
             for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
                 if (pngs[i])
-                    encodePng(*pages[i], blocks[i], errors[i]);
+                    encodePng(pngEntry(*pages[i]), blocks[i], errors[i]);
                 else
                     writeBitmap(*pages[i], bitCounts[i], blocks[i]);
             }

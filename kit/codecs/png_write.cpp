@@ -29,6 +29,9 @@ namespace {
 constexpr size_t kTrialBytes = 64u << 10;
 constexpr size_t kAdaptiveBytes = 4u << 20;
 constexpr int kTrialLevel = 6;
+// The smallest mode also chooses each row's filter by deflating it, up to an icon's
+// largest entry (256 x 256 with alpha).
+constexpr size_t kBruteBytes = 260u << 10;
 // The sample of a large picture: every this many rows.
 constexpr uint32_t kSampleStep = 16;
 
@@ -125,6 +128,44 @@ std::vector<uint8_t> filterImage(const std::vector<uint8_t>& rows, size_t rowByt
             }
         }
     }
+    return out;
+}
+
+// Per row the filter whose bytes deflate smallest after the rows before it (the last
+// 32 KiB of them, deflate's window), each trial at a quick level: slow, and the best
+// choice for Zopfli on smooth pictures.
+std::vector<uint8_t> filterImageByDeflate(const std::vector<uint8_t>& rows, size_t rowBytes,
+                                          uint32_t height, size_t bpp) {
+    constexpr size_t kWindow = 32u << 10;
+    std::vector<uint8_t> out(height * (rowBytes + 1));
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(4);
+    if (!compressor)
+        throw std::bad_alloc();
+    std::vector<uint8_t> packed(
+        libdeflate_deflate_compress_bound(compressor, kWindow + rowBytes + 1));
+    std::vector<uint8_t> trial;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* cur = rows.data() + y * rowBytes;
+        const uint8_t* prev = y ? cur - rowBytes : nullptr;
+        uint8_t* to = out.data() + y * (rowBytes + 1);
+        const size_t end = static_cast<size_t>(to - out.data());
+        const size_t begin = end > kWindow ? end - kWindow : 0;
+        size_t best = SIZE_MAX;
+        for (int type = kNone; type <= kPaeth; ++type) {
+            trial.assign(out.begin() + static_cast<ptrdiff_t>(begin),
+                         out.begin() + static_cast<ptrdiff_t>(end));
+            trial.resize(trial.size() + rowBytes + 1);
+            trial[end - begin] = static_cast<uint8_t>(type);
+            filterRow(type, cur, prev, rowBytes, bpp, trial.data() + (end - begin) + 1);
+            const size_t size = libdeflate_deflate_compress(compressor, trial.data(), trial.size(),
+                                                            packed.data(), packed.size());
+            if (size != 0 && size < best) {
+                best = size;
+                std::memcpy(to, trial.data() + (end - begin), rowBytes + 1);
+            }
+        }
+    }
+    libdeflate_free_compressor(compressor);
     return out;
 }
 
@@ -227,13 +268,17 @@ bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, Png
         }
         if (effort == PngEffort::Smallest && raw <= kAdaptiveBytes) {
             // A quick level ranks the filterings poorly for Zopfli: the two adaptive
-            // choices often deflate smallest with it, so they are tried as well.
+            // choices and, on icon-sized pictures, the choice by deflating each row often
+            // deflate smallest with it, so they are tried as well.
             std::vector<std::vector<uint8_t>> candidates;
             candidates.push_back(std::move(bestFiltered));
-            if (!paletted)
+            if (!paletted) {
                 for (int filtering : {kMinSum, kEntropy})
                     candidates.push_back(
                         filterImage(rows, rowBytes, layout.height, bpp, filtering));
+                if (raw <= kBruteBytes)
+                    candidates.push_back(filterImageByDeflate(rows, rowBytes, layout.height, bpp));
+            }
             for (const std::vector<uint8_t>& filtered : candidates) {
                 if (&filtered != &candidates.front() && filtered == candidates.front())
                     continue;

@@ -2,6 +2,7 @@
 // icotool and ImageMagick, icons ImageMagick writes, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "codec_test_util.h"
@@ -401,6 +402,14 @@ TEST(IcoRoundTrip, PngEntriesAtEverySizeReadBackHereInIcotoolAndImageMagick) {
                                              ? 32u
                                              : static_cast<uint32_t>(images[i].bpp()));
         EXPECT_EQ(isPngAt(bytes, U32(bytes, entry + 12)), png[i]);
+        if (png[i]) {
+            // The smallest mode leaves out the resolution chunk, which an entry has no use for.
+            const auto begin = bytes.begin() + U32(bytes, entry + 12);
+            const std::string chunk = "pHYs";
+            EXPECT_EQ(std::search(begin, begin + U32(bytes, entry + 8), chunk.begin(),
+                                  chunk.end()) != begin + U32(bytes, entry + 8),
+                      i != 1);
+        }
         Image back;
         ASSERT_TRUE(load(back, file, IMAGE_TYPE_ICO, static_cast<int>(i))) << back.lastError();
         EXPECT_EQ(MaxDifference(back, images[i]), 0);
