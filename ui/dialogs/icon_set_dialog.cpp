@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include "io/icon_set.h"
 #include "seam/user_interface.h"
 #include "ui/dialogs/dialog_support.h"
+#include "ui/help/help_requests.h"
 
 namespace {
 
@@ -67,10 +69,13 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     form->addRow(QStringLiteral("Targets:"), targets);
     form->addRow(QStringLiteral("&Name:"), m_editName);
     form->addRow(QStringLiteral("Favicon &background:"), m_buttonColor);
-    form->addRow(QStringLiteral("&Folder:"), folderRow);
+    auto* folderLabel = new QLabel(QStringLiteral("&Folder:"), this);
+    folderLabel->setBuddy(m_editFolder);
+    form->addRow(folderLabel, folderRow);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, nullptr));
+    layout->addWidget(
+        MakeDialogButtons(this, Qt::Horizontal, [this] { ShowContextHelp(this, HELP_ICON_SET); }));
 }
 
 void CIconSetDialog::ShowColor() {
