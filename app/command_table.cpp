@@ -58,6 +58,36 @@ std::vector<CCommand> MakeTable() {
     t.push_back(Handled(ID_EXPORT, kFile, "Export...\tCtrl+S", "Ctrl+S",
                         "Export all images to a different format", "Export all images (Ctrl+S)",
                         E::AnyRow, K::None, true, &CMWnd::OnExport));
+    t.push_back({.nId = ID_EXPORT_ICON_SET,
+                 .pszMenu = kFile,
+                 .pszText = "Export Icon &Set...",
+                 .pszKeys = nullptr,
+                 .pszPrompt = "Export the selected images (all when none is selected) as the "
+                              "icon files of a web site, Windows, macOS or Linux",
+                 .pszTooltip = nullptr,
+                 .enable = E::AnyRow,
+                 .check = K::None,
+                 .bChangesItems = true,
+                 .opMask = 0,
+                 .opDirection = 0,
+                 .handler = &CMWnd::OnExportIconSet,
+                 .bSeparatorBefore = false,
+                 .pszChoiceGroup = nullptr});
+    t.push_back({.nId = ID_EXPORT_CURSOR,
+                 .pszMenu = kFile,
+                 .pszText = "Export as C&ursor...",
+                 .pszKeys = nullptr,
+                 .pszPrompt = "Export the selected images (all when none is selected) as one "
+                              "cursor file with their hot spots",
+                 .pszTooltip = nullptr,
+                 .enable = E::AnyRow,
+                 .check = K::None,
+                 .bChangesItems = true,
+                 .opMask = 0,
+                 .opDirection = 0,
+                 .handler = &CMWnd::OnExportCursor,
+                 .bSeparatorBefore = false,
+                 .pszChoiceGroup = nullptr});
     t.push_back(Handled(ID_MULTIPAGE, kFile, "&Multi-Page\tCtrl+P", "Ctrl+P",
                         "Enable exporting all imported images into a single image; default option",
                         "Export as a single multi-paged icon (Ctrl+P)", E::Always, K::MultiPage,
@@ -150,6 +180,21 @@ std::vector<CCommand> MakeTable() {
         "Replace desired color with another. You will be prompted for color to replace and "
         "color to replace with.",
         nullptr, E::CurrentItem, K::None, OP_REPLACE_COLORS, 0));
+    t.push_back({.nId = ID_SET_HOT_SPOT,
+                 .pszMenu = kEdit,
+                 .pszText = "Set Cursor &Hot Spot",
+                 .pszKeys = nullptr,
+                 .pszPrompt = "Pick the cursor hot spot of the current image with a click on "
+                              "the picture",
+                 .pszTooltip = nullptr,
+                 .enable = E::CurrentItem,
+                 .check = K::None,
+                 .bChangesItems = true,
+                 .opMask = 0,
+                 .opDirection = 0,
+                 .handler = &CMWnd::OnSetHotSpot,
+                 .bSeparatorBefore = false,
+                 .pszChoiceGroup = nullptr});
     t.push_back(Handled(ID_PALETTE, kEdit, "&Palette...", nullptr,
                         "Edit palette for selected image.", nullptr, E::OneItem, K::None, true,
                         &CMWnd::OnPalette));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/command_rules.h"
+#include "forms/icon_set_values.h"
 #include "io/export_options.h"
 #include "model/image_collection.h"
 #include "seam/frame_flags.h"
@@ -44,6 +45,9 @@ public:
     // Commands (the command table names them).
     void OnImport();
     void OnExport();
+    void OnExportIconSet();
+    void OnExportCursor();
+    void OnSetHotSpot();
     void OnMultiPage();
     void OnDontExportInvalid();
     void OnJpegSettings();
@@ -142,6 +146,7 @@ private:
 
     CImageCollection m_images;
     CExportOptions m_options;
+    CIconSetValues m_iconSetValues;  // the icon set dialog's values, kept for the next run
     CFrameFlags m_flags;
     CPSDSpawnConsumer m_psdConsumer;
     CSpawn m_spawn;

@@ -72,3 +72,7 @@ void CMWnd::OnPalette() {
     m_pPreview->RedrawNow();
     RefreshList();
 }
+
+void CMWnd::OnSetHotSpot() {
+    m_pPreview->EnterHotSpotMode();
+}

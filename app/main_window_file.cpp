@@ -1,8 +1,10 @@
 // The File menu's commands.
 #include "app/main_window.h"
 #include "io/export_pipeline.h"
+#include "io/icon_set_command.h"
 #include "io/import_pipeline.h"
 #include "io/jpeg_settings.h"
+#include "ui/list/icon_view.h"
 #include "ui/seam/qt_user_interface.h"
 
 void CMWnd::OnImport() {
@@ -27,4 +29,14 @@ void CMWnd::OnJpegSettings() {
 
 void CMWnd::OnAppExit() {
     close();
+}
+
+void CMWnd::OnExportIconSet() {
+    CIconSetOutcome outcome;
+    RunIconSetCommand(*m_pUi, GetCommandItems(m_images, *m_pList), m_iconSetValues, outcome);
+}
+
+void CMWnd::OnExportCursor() {
+    std::string path;
+    RunCursorExportCommand(*m_pUi, GetCommandItems(m_images, *m_pList), path);
 }

@@ -10,6 +10,7 @@
 
 #include "forms/colorize_values.h"
 #include "forms/file_dialog_fields.h"
+#include "forms/icon_set_values.h"
 #include "forms/jpeg_values.h"
 #include "forms/resample_fields.h"
 #include "forms/rotate_values.h"
@@ -49,6 +50,16 @@ public:
     virtual int ShowFolderDialog(const std::string& title, const std::string& initialFolder,
                                  std::string& selectedFolder) = 0;
     virtual bool ShowJpegDialog(CJpegValues& values) = 0;
+    // The "Export Icon Set" dialog; false when cancelled (the default: no dialog).
+    virtual bool ShowIconSetDialog(CIconSetValues& values) {
+        (void)values;
+        return false;
+    }
+    // Shows text that can be selected and copied, read-only, with a title.
+    virtual void ShowTextToCopy(const std::string& title, const std::string& text) {
+        (void)title;
+        (void)text;
+    }
 
     // Creates a progress window, shown at once, owned by pOwner or, when none, by the
     // main window. Destroying the object destroys the window.

@@ -73,6 +73,23 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
          "Remove selected items (only in item list, not real files)",
          "Remove (Del)"},
         {32887, "&Don't Export Invalid", {}, "Prevent exporting icons with invalid sizes", nullptr},
+        {32910,
+         "Export Icon &Set...",
+         {},
+         "Export the selected images (all when none is selected) as the icon files of a web "
+         "site, Windows, macOS or Linux",
+         nullptr},
+        {32911,
+         "Set Cursor &Hot Spot",
+         {},
+         "Pick the cursor hot spot of the current image with a click on the picture",
+         nullptr},
+        {32912,
+         "Export as C&ursor...",
+         {},
+         "Export the selected images (all when none is selected) as one cursor file with their "
+         "hot spots",
+         nullptr},
         {32778, "1:1\tF2", {"F2"}, "Zoom to original size", "Original size"},
         {32781,
          "x4\tF5",
@@ -129,7 +146,8 @@ TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
         titles << action->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "F&ilters", "&View", "&Help"}));
     EXPECT_EQ(Entries(TopMenu(*window, "&File")),
-              (QStringList{"&Import...\tCtrl+O", "Export...\tCtrl+S", "-", "&Multi-Page\tCtrl+P",
+              (QStringList{"&Import...\tCtrl+O", "Export...\tCtrl+S", "Export Icon &Set...",
+                           "Export as C&ursor...", "-", "&Multi-Page\tCtrl+P",
                            "&Don't Export Invalid", "&Jpeg Settings...", "-", "E&xit"}));
     const QStringList filters = Entries(TopMenu(*window, "F&ilters"));
     EXPECT_EQ(filters.mid(0, 4),
@@ -159,6 +177,33 @@ TEST_F(CommandTable, ContextMenusDependOnTheSelection) {
     // Entries follow their command's rule: Export is enabled with a row, Undo is not.
     EXPECT_TRUE(with->actions().at(0)->isEnabled());
     EXPECT_FALSE(with->actions().at(2)->isEnabled());
+}
+
+TEST_F(CommandTable, TheIconSetAndCursorCommandsFollowTheirRules) {
+    struct Case {
+        int id;
+        const char* menu;
+        bool withoutRows, withRowNoMark, withCurrentItem;
+    };
+    const Case cases[] = {
+        {ID_EXPORT_ICON_SET, "&File", false, true, true},
+        {ID_EXPORT_CURSOR, "&File", false, true, true},
+        {ID_SET_HOT_SPOT, "&Edit", false, false, true},
+    };
+    auto enabled = [this](int id) {
+        window->UpdateCommandUI();
+        return window->Action(id)->isEnabled();
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(TopMenu(*window, c.menu)->actions().contains(window->Action(c.id))) << c.id;
+        EXPECT_EQ(enabled(c.id), c.withoutRows) << c.id;
+    }
+    AddItem(24, 16, 16, "/nowhere/a.png");
+    for (const Case& c : cases)
+        EXPECT_EQ(enabled(c.id), c.withRowNoMark) << c.id;
+    ClickRow(0);
+    for (const Case& c : cases)
+        EXPECT_EQ(enabled(c.id), c.withCurrentItem) << c.id;
 }
 
 TEST_F(CommandTable, TheToolbarHasItsEightButtonsAndShowsMultiPagePressed) {

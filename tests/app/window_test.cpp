@@ -264,6 +264,44 @@ TEST_F(Window, ThePreviewDrawsTheMarkedItemAndPicksItsColours) {
     EXPECT_EQ(window->Preview()->State().m_bPickMode, 0);
 }
 
+TEST_F(Window, TheHotSpotPickSetsTheSpotAsOneUndoableEdit) {
+    window->Preview()->setFixedSize(300, 100);
+    QApplication::processEvents();
+    AddItem(24, 48, 48, "/nowhere/a.cur");
+    ClickRow(0);
+    window->Preview()->RedrawNow();
+    ASSERT_EQ(window->Images().m_arrImages[0].m_rcPreview, (CRect{126, 26, 174, 74}));
+    window->RunCommand(ID_SET_HOT_SPOT);
+    ASSERT_EQ(window->Preview()->State().m_bHotSpotMode, 1);
+    // A click off the picture, on any side, sets nothing and the mode stays.
+    for (const QPoint outside :
+         {QPoint(125, 50), QPoint(174, 50), QPoint(150, 25), QPoint(150, 74)}) {
+        QTest::mouseClick(window->Preview(), Qt::LeftButton, Qt::NoModifier, outside);
+        EXPECT_EQ(window->Preview()->State().m_bHotSpotMode, 1)
+            << outside.x() << "," << outside.y();
+        EXPECT_FALSE(window->Images().m_arrImages[0].hotSpot().has_value());
+        EXPECT_TRUE(window->Images().m_arrUndo.empty());
+    }
+    // A click on column 30, row 7 (from the top) makes that pixel the hot spot.
+    QTest::mouseClick(window->Preview(), Qt::LeftButton, Qt::NoModifier, QPoint(126 + 30, 26 + 7));
+    EXPECT_EQ(window->Preview()->State().m_bHotSpotMode, 0);
+    ASSERT_TRUE(window->Images().m_arrImages[0].hotSpot().has_value());
+    EXPECT_EQ(*window->Images().m_arrImages[0].hotSpot(), (kit::HotSpot{30, 7}));
+    EXPECT_EQ(window->Images().m_arrUndo.size(), 1u);
+    // The cross is drawn through the spot's pixel: a light centre with dark beside it.
+    const QImage shown = window->Preview()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(126 + 30, 26 + 7 - 3), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(126 + 30 + 1, 26 + 7 - 3), QColor(Qt::black));
+    // Undo takes the spot away again.
+    window->RunCommand(ID_EDIT_UNDO);
+    EXPECT_FALSE(window->Images().m_arrImages[0].hotSpot().has_value());
+    EXPECT_TRUE(window->Images().m_arrUndo.empty());
+    // A key ends the mode without setting anything.
+    window->RunCommand(ID_SET_HOT_SPOT);
+    QTest::keyClick(window->Preview(), Qt::Key_Escape);
+    EXPECT_EQ(window->Preview()->State().m_bHotSpotMode, 0);
+}
+
 TEST_F(Window, TheThresholdPreviewEndsOnAKeyOrOnCloseAndAppliesTheLevel) {
     for (const bool byClose : {false, true}) {
         TearDown();

@@ -144,6 +144,16 @@ public:
         values = *jpegAnswer;
         return true;
     }
+    bool ShowIconSetDialog(CIconSetValues& values) override {
+        iconSetPresets.push_back(values);
+        if (!iconSetAnswer)
+            return false;
+        values = *iconSetAnswer;
+        return true;
+    }
+    void ShowTextToCopy(const std::string& title, const std::string& text) override {
+        textsToCopy.push_back({title, text});
+    }
     std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override {
         const int owner = pOwner ? static_cast<CLoggingProgressWindow*>(pOwner)->id() : 0;
         const int id = ++progressWindows;
@@ -194,6 +204,9 @@ public:
     std::optional<FolderAnswer> folderAnswer;
     std::vector<CJpegValues> jpegPresets;
     std::optional<CJpegValues> jpegAnswer;
+    std::vector<CIconSetValues> iconSetPresets;   // what each icon set dialog opened with
+    std::optional<CIconSetValues> iconSetAnswer;  // its answer; none cancels
+    std::vector<std::pair<std::string, std::string>> textsToCopy;  // title, text
     int progressWindows = 0;
     std::vector<std::string> progressLog;
     std::vector<bool> mainWindowEnabled;  // each EnableMainWindow call, in order

@@ -5,7 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <utility>
 
+#include "ops/hot_spot_edit.h"
 #include "ops/operation_codes.h"
 #include "ops/resample_rotate.h"
 #include "settings/setting_keys.h"
@@ -79,6 +82,13 @@ void CIconEditor::EnterPickMode() {
     setFocus(Qt::OtherFocusReason);
 }
 
+void CIconEditor::EnterHotSpotMode() {
+    m_state.m_bPickMode = 0;
+    m_state.m_bHotSpotMode = 1;
+    setCursor(PickCursor());
+    setFocus(Qt::OtherFocusReason);
+}
+
 CIcoImage* CIconEditor::MarkedItem() {
     const int mark = m_list.GetSelectionMark();
     if (mark < 0 || m_list.GetRowCount() == 0)
@@ -124,6 +134,26 @@ void CIconEditor::paintEvent(QPaintEvent*) {
     const QImage& picture = m_display.Scaled(*item, size, m_bAntiAlias != 0);
     if (!picture.isNull())
         painter.drawImage(QPoint(drawn.left, drawn.top), picture);
+    if (item->hotSpot())
+        PaintHotSpot(painter, drawn, *item);
+}
+
+// The hot spot as a cross through the centre of its pixel, across the picture, drawn
+// with a dark line under a light one so that it shows on any colour.
+void CIconEditor::PaintHotSpot(QPainter& painter, const CRect& drawn, const CIcoImage& item) {
+    const double cellW = double(drawn.right - drawn.left) / item.width();
+    const double cellH = double(drawn.bottom - drawn.top) / item.height();
+    const double x = drawn.left + (item.hotSpot()->x + 0.5) * cellW;
+    const double y = drawn.top + (item.hotSpot()->y + 0.5) * cellH;
+    const double arm = std::max(6.0, std::max(cellW, cellH) * 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& [color, width] : {std::pair{QColor(Qt::black), 3}, {QColor(Qt::white), 1}}) {
+        painter.setPen(QPen(color, width));
+        painter.drawLine(QPointF(x - arm, y), QPointF(x + arm, y));
+        painter.drawLine(QPointF(x, y - arm), QPointF(x, y + arm));
+    }
+    painter.restore();
 }
 
 CPixelPosition CIconEditor::PointToPixel(QPoint point) {
@@ -187,12 +217,24 @@ void CIconEditor::mousePressEvent(QMouseEvent* event) {
         RedrawNow();
         m_state.m_bPickMode = 0;
         unsetCursor();
+    } else if (m_state.m_bHotSpotMode) {
+        CIcoImage* current = m_images.GetCurrentImage(m_list);
+        const std::optional<CPixelPosition> on =
+            current ? PixelOnPicture(event->position().toPoint()) : std::nullopt;
+        // A click off the picture sets nothing; the mode stays.
+        if (on && SetItemHotSpot(m_images, *current, on->x, on->row)) {
+            m_state.m_bHotSpotMode = 0;
+            unsetCursor();
+            m_list.RefreshList();
+            RedrawNow();
+        }
     }
     QWidget::mousePressEvent(event);
 }
 
 void CIconEditor::EndInteractiveModes() {
     m_state.m_bPickMode = 0;
+    m_state.m_bHotSpotMode = 0;
     m_state.m_bThresholdRunning = 0;
     unsetCursor();
 }

@@ -56,6 +56,8 @@ public:
 
     // Pick mode: the next click on a pixel makes its colour transparent.
     void EnterPickMode();
+    // Hot spot mode: the next click on the picture sets the current item's hot spot.
+    void EnterHotSpotMode();
     CPreviewState& State() { return m_state; }
     // A key, a lost focus: pick mode and the threshold preview end.
     void EndInteractiveModes();
@@ -84,6 +86,7 @@ private:
     // The item at the selection mark's row, nullptr for none (the hint is shown).
     CIcoImage* MarkedItem();
     void PaintHint(class QPainter& painter);
+    void PaintHotSpot(class QPainter& painter, const CRect& drawn, const CIcoImage& item);
 
     CImageCollection& m_images;
     CItemList& m_list;

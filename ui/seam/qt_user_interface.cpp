@@ -16,6 +16,7 @@
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/encoder_dialog.h"
 #include "ui/dialogs/folder_dialog.h"
+#include "ui/dialogs/icon_set_dialog.h"
 #include "ui/dialogs/jpeg_dialog.h"
 #include "ui/dialogs/resample_dialog.h"
 #include "ui/dialogs/rotate_dialog.h"
@@ -164,6 +165,17 @@ int CQtUserInterface::ShowFolderDialog(const std::string& title, const std::stri
 bool CQtUserInterface::ShowJpegDialog(CJpegValues& values) {
     CJpegDialog dialog(values, m_pMainWindow);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtUserInterface::ShowIconSetDialog(CIconSetValues& values) {
+    CIconSetDialog dialog(values, *this, m_pMainWindow);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CQtUserInterface::ShowTextToCopy(const std::string& title, const std::string& text) {
+    CTextToCopyDialog dialog(QString::fromStdString(title), QString::fromStdString(text),
+                             m_pMainWindow);
+    dialog.exec();
 }
 
 bool CQtUserInterface::ShowImportDialog(CImportDialogFields& fields) {

@@ -29,6 +29,8 @@ public:
     int ShowFolderDialog(const std::string& title, const std::string& initialFolder,
                          std::string& selectedFolder) override;
     bool ShowJpegDialog(CJpegValues& values) override;
+    bool ShowIconSetDialog(CIconSetValues& values) override;
+    void ShowTextToCopy(const std::string& title, const std::string& text) override;
     std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override;
     void EnableMainWindow(bool bEnable) override;
     void RedrawPreviewNow() override;

@@ -1,0 +1,17 @@
+// What the "Export Icon Set" dialog shows and gives back: the targets checked, the
+// set's name, the favicon's background colour and the folder.
+#pragma once
+
+#include <string>
+
+#include "kit/color.h"
+
+struct CIconSetValues {
+    bool favicon = true;
+    bool windows = false;
+    bool macos = false;
+    bool linuxTheme = false;
+    std::string name;  // NAME of NAME.ico, NAME.icns, hicolor/.../NAME.png
+    kit::Color background = kit::MakeColor(255, 255, 255);
+    std::string folder;
+};

@@ -1,0 +1,198 @@
+// The window's icon set, cursor and hot spot commands through the scripted seam: the
+// items they take, the files written and read back, Cancel and an existing file's
+// question, a failure's message, and the hot spot's one undoable edit.
+#include "io/icon_set_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kit/codec.h"
+#include "kit/image_types.h"
+#include "ops/hot_spot_edit.h"
+#include "support/items.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class WindowCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_images.m_arrImages.push_back(MakeItem(24, 64, 64, "/in/first.png", 0, false, 40));
+        m_images.m_arrImages.push_back(MakeItem(24, 32, 32, "/in/second.logo.bmp", 0, false, 90));
+        m_images.m_arrImages.push_back(MakeItem(24, 16, 16, "/in/third.png", 0, false, 200));
+        m_rows.SetRowCount(3);
+    }
+    CIconSetValues Answer(bool favicon, bool windows) {
+        CIconSetValues values;
+        values.favicon = favicon;
+        values.windows = windows;
+        values.name = "app";
+        values.folder = m_dir.file("set");
+        values.background = kit::MakeColor(0, 0, 255);
+        return values;
+    }
+    CImageCollection m_images;
+    CRowSelectionState m_rows;
+    CScriptedUserInterface m_ui;
+    CTempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(WindowCommands, TheSelectedItemsElseAllAndTheNameOfTheFirst) {
+    std::vector<const CIcoImage*> items = GetCommandItems(m_images, m_rows);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], &m_images.m_arrImages[0]);
+    EXPECT_EQ(DefaultIconSetName(items), "first");
+    // Rows 2 and 1 selected, the item data pointing across: the rows' items in row order.
+    m_rows.SetItemData(1, 2);
+    m_rows.SetItemData(2, 1);
+    m_rows.Select(2);
+    m_rows.Select(1);
+    items = GetCommandItems(m_images, m_rows);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], &m_images.m_arrImages[2]);
+    EXPECT_EQ(items[1], &m_images.m_arrImages[1]);
+    m_rows.Select(1, false);
+    EXPECT_EQ(DefaultIconSetName(GetCommandItems(m_images, m_rows)), "second.logo");
+    CIcoImage unnamed = MakeItem(24, 16, 16, "");
+    EXPECT_EQ(DefaultIconSetName({&unnamed}), "icon");
+}
+
+TEST_F(WindowCommands, TheSetIsWrittenFromTheDialogsValuesAndItsLinksShownToCopy) {
+    m_rows.Select(1);
+    m_ui.iconSetAnswer = Answer(true, true);
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    ASSERT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome))
+        << outcome.error;
+    // The dialog opened with the selected item's name and the last values' defaults.
+    ASSERT_EQ(m_ui.iconSetPresets.size(), 1u);
+    EXPECT_EQ(m_ui.iconSetPresets[0].name, "second.logo");
+    EXPECT_TRUE(m_ui.iconSetPresets[0].favicon);
+    EXPECT_FALSE(m_ui.iconSetPresets[0].windows);
+    EXPECT_EQ(m_ui.iconSetPresets[0].background, kit::MakeColor(255, 255, 255));
+    EXPECT_EQ(values.folder, m_dir.file("set"));  // kept for the next run
+    EXPECT_TRUE(m_ui.messages.empty());
+    for (const char* file : {"favicon.ico", "apple-touch-icon.png", "icon-512-maskable.png",
+                             "site.webmanifest", "app.ico"})
+        EXPECT_TRUE(fs::exists(m_dir.file("set/") + file)) << file;
+    EXPECT_FALSE(fs::exists(m_dir.file("set/app.icns")));
+    // The maskable picture's corner, outside the safe zone, is the chosen blue.
+    kit::Image maskable;
+    ASSERT_TRUE(
+        kit::load(maskable, m_dir.file("set/icon-512-maskable.png"), kit::IMAGE_TYPE_UNKNOWN));
+    EXPECT_EQ(maskable.pixelColor(0, 0, false), (kit::RgbQuad{255, 0, 0, 0}));
+    EXPECT_EQ(maskable.pixelColor(256, 256, false), (kit::RgbQuad{90, 90, 90, 0}));
+    ASSERT_EQ(m_ui.textsToCopy.size(), 1u);
+    EXPECT_EQ(m_ui.textsToCopy[0].second, outcome.htmlLinks);
+    EXPECT_NE(outcome.htmlLinks.find("<link rel=\"icon\""), std::string::npos);
+    // Windows alone has no <link> lines to show.
+    m_ui.iconSetAnswer = Answer(false, true);
+    m_ui.iconSetAnswer->folder = m_dir.file("win");
+    ASSERT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_EQ(m_ui.textsToCopy.size(), 1u);
+    EXPECT_TRUE(fs::exists(m_dir.file("win/app.ico")));
+}
+
+TEST_F(WindowCommands, CancelOrNoToReplacingWritesNothing) {
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    // Cancel: no folder, no file, no question.
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_FALSE(fs::exists(m_dir.file("set")));
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_TRUE(m_ui.textsToCopy.empty());
+
+    // An existing file: one question naming it; No leaves it and writes nothing else.
+    fs::create_directories(m_dir.file("set"));
+    std::ofstream(m_dir.file("set/app.ico")) << "mine";
+    m_ui.iconSetAnswer = Answer(false, true);
+    m_ui.answers = {MessageAnswer::No};
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_NE(m_ui.messages[0].text.find(m_dir.file("set/app.ico")), std::string::npos);
+    EXPECT_EQ(Text(m_dir.file("set/app.ico")), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.file("set")), {}), 1);
+    // Yes replaces it.
+    m_ui.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_NE(Text(m_dir.file("set/app.ico")), "mine");
+}
+
+TEST_F(WindowCommands, AFailureIsReportedNamingTheFile) {
+    std::ofstream(m_dir.file("plain")) << "a file, not a folder";
+    m_ui.iconSetAnswer = Answer(false, true);
+    m_ui.iconSetAnswer->folder = m_dir.file("plain");
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(m_ui.messages[0].text, outcome.error);
+    EXPECT_NE(outcome.error.find(m_dir.file("plain")), std::string::npos);
+    EXPECT_TRUE(m_ui.textsToCopy.empty());
+}
+
+TEST_F(WindowCommands, TheCursorHoldsTheItemsWithTheirHotSpotsAsIcotoolReadsThem) {
+    m_images.m_arrImages[0].setHotSpot(kit::HotSpot{40, 9});
+    std::string path;
+    // Cancel writes nothing.
+    EXPECT_FALSE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path));
+    ASSERT_EQ(m_ui.exportDialogs.size(), 1u);
+    EXPECT_EQ(m_ui.exportDialogs[0].filter, "Windows Cursor (*.cur)|*.cur|");
+    CExportDialogFields answer;
+    answer.path = m_dir.file("pointer");  // the extension is added
+    m_ui.exportAnswer = answer;
+    ASSERT_TRUE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path));
+    EXPECT_EQ(path, m_dir.file("pointer.cur"));
+    EXPECT_TRUE(m_ui.messages.empty());
+    std::string listing;
+    ASSERT_EQ(RunCommand("icotool -l '" + path + "'", &listing), 0);
+    // One line per item in order, each with its size and hot spot (0,0 where none).
+    const char* expected[] = {
+        "--width=64 --height=64 --bit-depth=24 --palette-size=0 "
+        "--hotspot-x=40 --hotspot-y=9",
+        "--width=32 --height=32 --bit-depth=24 --palette-size=0 "
+        "--hotspot-x=0 --hotspot-y=0",
+        "--width=16 --height=16 --bit-depth=24 --palette-size=0 "
+        "--hotspot-x=0 --hotspot-y=0"};
+    std::istringstream lines(listing);
+    std::string line;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(std::getline(lines, line)) << listing;
+        EXPECT_EQ(line, "--cursor --index=" + std::to_string(i + 1) + " " + expected[i]);
+    }
+    // A file that cannot be written is named in the message.
+    answer.path = m_dir.file("missing/pointer.cur");
+    m_ui.exportAnswer = answer;
+    EXPECT_FALSE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_NE(m_ui.messages[0].text.find(answer.path), std::string::npos);
+}
+
+TEST_F(WindowCommands, TheHotSpotIsOneUndoableEditInsideThePicture) {
+    CIcoImage& item = m_images.m_arrImages[1];
+    for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {32, 0}, {0, 32}}) {
+        EXPECT_FALSE(SetItemHotSpot(m_images, item, x, y)) << x << "," << y;
+        EXPECT_FALSE(item.hotSpot().has_value());
+        EXPECT_TRUE(m_images.m_arrUndo.empty());
+    }
+    ASSERT_TRUE(SetItemHotSpot(m_images, item, 31, 5));
+    EXPECT_EQ(*item.hotSpot(), (kit::HotSpot{31, 5}));
+    EXPECT_EQ(m_images.m_arrUndo.size(), 1u);
+    ASSERT_TRUE(m_images.UndoLast());
+    EXPECT_FALSE(m_images.m_arrImages[1].hotSpot().has_value());
+}

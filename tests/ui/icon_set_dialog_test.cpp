@@ -1,0 +1,90 @@
+// The icon set dialog: it shows the values, its colour button and Browse reach the seam's
+// colour dialog and folder chooser, OK refuses what cannot make a set and gives back what
+// it shows; Cancel leaves the values. The dialog of text to copy is read-only.
+#include "ui/dialogs/icon_set_dialog.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "forms/icon_set_values.h"
+#include "support/modal_answerer.h"
+#include "support/scripted_ui.h"
+#include "ui/dialog_helpers.h"
+
+TEST(IconSetDialog, ShowsTheValuesAndGivesBackWhatItShowsOnOk) {
+    CIconSetValues values;
+    values.name = "logo";
+    values.folder = "/old";
+    CScriptedUserInterface ui;
+    ui.colors = {kit::MakeColor(0, 128, 255)};
+    ui.folderAnswer = CScriptedUserInterface::FolderAnswer{1, "/chosen"};
+    CIconSetDialog dialog(values, ui, nullptr);
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "favicon").isChecked());
+    for (const char* name : {"windows", "macos", "linux"})
+        EXPECT_FALSE(Child<QCheckBox>(dialog, name).isChecked()) << name;
+    EXPECT_EQ(Child<QLineEdit>(dialog, "name").text(), "logo");
+    EXPECT_EQ(Child<QPushButton>(dialog, "background").text(), "#ffffff");
+
+    Child<QPushButton>(dialog, "background").click();
+    ASSERT_EQ(ui.colorPresets.size(), 1u);
+    EXPECT_EQ(ui.colorPresets[0], kit::MakeColor(255, 255, 255));
+    EXPECT_EQ(Child<QPushButton>(dialog, "background").text(), "#0080ff");
+    Child<QPushButton>(dialog, "browse").click();
+    ASSERT_EQ(ui.folderDialogs.size(), 1u);
+    EXPECT_EQ(ui.folderDialogs[0].second, "/old");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "folder").text(), "/chosen");
+    Child<QCheckBox>(dialog, "favicon").setChecked(false);
+    Child<QCheckBox>(dialog, "macos").setChecked(true);
+    Child<QCheckBox>(dialog, "linux").setChecked(true);
+    Child<QLineEdit>(dialog, "name").setText("app");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(values.favicon);
+    EXPECT_FALSE(values.windows);
+    EXPECT_TRUE(values.macos);
+    EXPECT_TRUE(values.linuxTheme);
+    EXPECT_EQ(values.name, "app");
+    EXPECT_EQ(values.folder, "/chosen");
+    EXPECT_EQ(values.background, kit::MakeColor(0, 128, 255));
+}
+
+TEST(IconSetDialog, OkRefusesNoTargetNoNameAndNoFolderAndLeavesTheValues) {
+    struct Case {
+        bool target;
+        const char* name;
+        const char* folder;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "app", "/f", "Please choose at least one target."},
+        {true, "", "/f", "Please enter a name."},
+        {true, "app", "", "Please choose a folder."},
+    };
+    for (const Case& c : cases) {
+        CIconSetValues values;
+        values.name = "before";
+        CScriptedUserInterface ui;
+        CIconSetDialog dialog(values, ui, nullptr);
+        dialog.show();
+        Child<QCheckBox>(dialog, "favicon").setChecked(c.target);
+        Child<QLineEdit>(dialog, "name").setText(c.name);
+        Child<QLineEdit>(dialog, "folder").setText(c.folder);
+        CModalAnswerer answerer;
+        dialog.accept();
+        ASSERT_EQ(answerer.seen.size(), 1u) << c.message;
+        EXPECT_EQ(answerer.seen[0].text, c.message);
+        EXPECT_TRUE(dialog.isVisible()) << c.message;
+        EXPECT_EQ(values.name, "before") << c.message;
+        EXPECT_TRUE(values.favicon) << c.message;
+    }
+}
+
+TEST(IconSetDialog, TheLinksAreShownReadOnlyAndSelected) {
+    CTextToCopyDialog dialog("Links", "<link a>\n<link b>\n", nullptr);
+    auto& text = Child<QPlainTextEdit>(dialog, "text");
+    EXPECT_TRUE(text.isReadOnly());
+    EXPECT_EQ(text.toPlainText(), "<link a>\n<link b>\n");
+    EXPECT_EQ(text.textCursor().selectedText().size(), QString("<link a>\n<link b>\n").size());
+}
