@@ -68,6 +68,8 @@ TEST_F(HelpFile, EveryContextIdNamesItsPage) {
         {1090, {"Rotate.htm", "Rotate"}},
         {1120, {"Threshold.htm", "Threshold"}},
         {1130, {"PaletteEditor.htm", "Palette editor"}},
+        {1140, {"SizeSet.htm", "Create Icon Sizes"}},
+        {1150, {"TestIcon.htm", "Test Icon"}},
     };
     const std::map<uint32_t, std::string> map = help.ContextMap();
     ASSERT_EQ(map.size(), expected.size());
@@ -108,7 +110,7 @@ TEST_F(HelpFile, SettingsAndWindowTypes) {
 
 TEST_F(HelpFile, EveryLinkAndPictureOfEveryPageIsInTheFile) {
     const std::vector<std::string> pages = Pages();
-    EXPECT_EQ(pages.size(), 10u);
+    EXPECT_EQ(pages.size(), 12u);  // with Create Icon Sizes and Test Icon
     size_t links = 0;
     for (const std::string& page : pages) {
         for (const std::string& link : LinkTargets(help.Read(page).value_or(""))) {
