@@ -24,12 +24,14 @@ TEST_F(TestIconWindow, ShowsEachSelectedItemOnEveryBackgroundAndTheSmallOnesMagn
     AddItem(24, 48, 48, "/nowhere/big.png", true);
     AddItem(24, 16, 16, "/nowhere/small.png", true);
     AddItem(24, 24, 24, "/nowhere/left-out.png", true);
-    List().OnSelectAll();
-    ClickRow(0);  // a single selection first
+    // Nothing selected: nothing shown, not even empty backgrounds.
     EXPECT_TRUE(window->RunCommand(ID_TEST_ICON));
     CTestIconWindow* test = window->TestIcon();
     ASSERT_NE(test, nullptr);
     EXPECT_TRUE(test->isVisible());
+    EXPECT_EQ(test->ShownCount(), 0);
+    EXPECT_EQ(test->Grab().width(), 0);
+    ClickRow(0);  // a single selection
     EXPECT_EQ(test->ShownCount(), 1);
 
     // Two rows selected with Ctrl: the window follows.

@@ -100,7 +100,8 @@ void CTestIconWindow::Refresh() {
         y += shown.magnified.height() + kGap;
         width = std::max(width, shown.magnified.width());
     }
-    m_panelSize = QSize(width + 2 * kMargin, y - kGap + kMargin);
+    // Nothing selected: no panels at all rather than three empty strips.
+    m_panelSize = m_shown.empty() ? QSize() : QSize(width + 2 * kMargin, y - kGap + kMargin);
     m_pCanvas->resize(m_panelSize.width() * kPanels, m_panelSize.height());
     m_pCanvas->update();
 }
