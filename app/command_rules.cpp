@@ -59,6 +59,10 @@ bool IsCommandChecked(CheckRule rule, const CCommandState& state) {
             return state.nBackgroundMode == 0;
         case CheckRule::BackgroundColor:
             return state.nBackgroundMode == 1;
+        case CheckRule::PngEntriesAll:
+            return state.bPngEntriesAll != 0;
+        case CheckRule::PngSmallest:
+            return state.bPngSmallest != 0;
     }
     return false;
 }

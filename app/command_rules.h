@@ -32,6 +32,8 @@ enum class CheckRule {
     StatusBarVisible,
     BackgroundPattern,
     BackgroundColor,
+    PngEntriesAll,
+    PngSmallest,
 };
 
 struct CCommandState {
@@ -50,6 +52,8 @@ struct CCommandState {
     bool bToolbarVisible = true;
     bool bStatusBarVisible = true;
     int nBackgroundMode = 1;
+    int bPngEntriesAll = 0;
+    int bPngSmallest = 0;
 };
 
 bool IsCommandEnabled(EnableRule rule, bool bChangesItems, const CCommandState& state);

@@ -81,6 +81,8 @@ CMWnd::CMWnd(std::string programFolder) : m_strProgramFolder(std::move(programFo
     m_background.m_nBackgroundMode = ReadSetting(settings_keys::kBackgroundMode);
     m_background.m_clrBackground = static_cast<kit::Color>(ReadSetting(settings_keys::kBackColor));
     m_options.m_bDontExportInvalid = ReadSetting(settings_keys::kDontExportInvalid);
+    m_options.m_bPngEntriesAll = ReadSetting(settings_keys::kPngEntriesAll) ? 1 : 0;
+    m_options.m_bPngSmallest = ReadSetting(settings_keys::kPngSmallest) ? 1 : 0;
     m_flags.m_bBusy = 0;
     m_options.m_bMultiPage = 0;
     setWindowTitle(QStringLiteral("Velmora"));
@@ -267,12 +269,14 @@ CCommandState CMWnd::GatherCommandState() const {
     state.nRowCount = m_pList->GetRowCount();
     state.nSelectedCount = m_pList->GetSelectedCount();
     state.pCurrent = const_cast<CImageCollection&>(m_images).GetCurrentImage(*m_pList);
-    state.bUndoAvailable = !m_images.m_arrUndo.empty();
+    state.bUndoAvailable = m_images.CanUndo();
     state.bListActive = m_bListActive;
     state.bItemsLocked = m_flags.m_bBusy || m_pPreview->State().m_bThresholdRunning || m_bDestroyed;
     state.bSplitting = m_pSplitter->IsSplitting();
     state.bMultiPage = m_options.m_bMultiPage;
     state.bDontExportInvalid = m_options.m_bDontExportInvalid;
+    state.bPngEntriesAll = m_options.m_bPngEntriesAll;
+    state.bPngSmallest = m_options.m_bPngSmallest;
     state.bAntiAlias = m_pPreview->IsAntiAlias() ? 1 : 0;
     state.bToolbarVisible = !m_pToolBar->isHidden();
     state.bStatusBarVisible = !statusBar()->isHidden();

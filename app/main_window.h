@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CConsole;
+class CTestIconWindow;
 class CExportPipeline;
 class CIconView;
 class CImportPipeline;
@@ -62,6 +63,9 @@ public:
     void OnZoom4();
     void OnAntiAlias();
     void OnRotate();
+    void OnPngEntriesAll();
+    void OnPngSmallest();
+    void OnCreateIconSizes();
     void OnPickTransparent();
     void OnPalette();
     void OnHelpBitDepth();
@@ -71,6 +75,7 @@ public:
     void OnViewStatusBar();
     void OnWindowSplit();
     void OnConsole();
+    void OnTestIcon();
     void OnBackgroundPattern();
     void OnBackgroundColor();
     void OnBackgroundEdit();
@@ -103,6 +108,7 @@ public:
     CPreviewBackground& Background() { return m_background; }
     CQtUserInterface& UserInterface() { return *m_pUi; }
     CConsole* Console() const { return m_pConsole; }
+    CTestIconWindow* TestIcon() const { return m_pTestIcon; }
     CSpawn& Runner() { return m_spawn; }
     // The status bar's message pane text.
     QString MessageText() const;
@@ -161,6 +167,8 @@ private:
     CLockIndicators* m_pIndicators = nullptr;
     // The console window, hidden until View > Console; the runner's output goes there.
     CConsole* m_pConsole = nullptr;
+    // The Test Icon window, made the first time View > Test Icon opens it.
+    CTestIconWindow* m_pTestIcon = nullptr;
     std::unique_ptr<CQtUserInterface> m_pUi;
     std::unique_ptr<CPsdConversion> m_pPsd;
     std::unique_ptr<CImportPipeline> m_pImport;

@@ -2,6 +2,8 @@
 // items go to the preview pane's dispatcher).
 #include "app/main_window.h"
 #include "ops/palette_editor.h"
+#include "ops/size_set_command.h"
+#include "settings/setting_keys.h"
 #include "ui/dialogs/palette_editor_dialog.h"
 #include "ui/list/icon_view.h"
 #include "ui/seam/qt_user_interface.h"
@@ -24,6 +26,14 @@ void CMWnd::OnSelectAll() {
 
 void CMWnd::OnResize() {
     m_pPreview->ResampleSelected();
+}
+
+void CMWnd::OnCreateIconSizes() {
+    const int stored = ReadSetting(settings_keys::kSizePreset);
+    int preset = stored;
+    CreateIconSizes(m_images, *m_pList, *m_pUi, preset);
+    if (preset != stored)
+        WriteSetting(settings_keys::kSizePreset, preset);
 }
 
 void CMWnd::OnRotate() {

@@ -4,6 +4,7 @@
 #include "io/icon_set_command.h"
 #include "io/import_pipeline.h"
 #include "io/jpeg_settings.h"
+#include "settings/setting_keys.h"
 #include "ui/list/icon_view.h"
 #include "ui/seam/qt_user_interface.h"
 
@@ -21,6 +22,16 @@ void CMWnd::OnMultiPage() {
 
 void CMWnd::OnDontExportInvalid() {
     m_options.m_bDontExportInvalid = m_options.m_bDontExportInvalid ? 0 : 1;
+}
+
+void CMWnd::OnPngEntriesAll() {
+    m_options.m_bPngEntriesAll = m_options.m_bPngEntriesAll ? 0 : 1;
+    WriteSetting(settings_keys::kPngEntriesAll, m_options.m_bPngEntriesAll);
+}
+
+void CMWnd::OnPngSmallest() {
+    m_options.m_bPngSmallest = m_options.m_bPngSmallest ? 0 : 1;
+    WriteSetting(settings_keys::kPngSmallest, m_options.m_bPngSmallest);
 }
 
 void CMWnd::OnJpegSettings() {

@@ -9,6 +9,7 @@
 #include "ui/help/help_requests.h"
 #include "ui/list/icon_view.h"
 #include "ui/seam/qt_user_interface.h"
+#include "ui/test_icon/test_icon_window.h"
 
 void CMWnd::OnViewToolbar() {
     m_pToolBar->setVisible(m_pToolBar->isHidden());
@@ -28,6 +29,20 @@ void CMWnd::OnConsole() {
     m_pConsole->show();
     m_pConsole->raise();
     m_pConsole->activateWindow();
+}
+
+void CMWnd::OnTestIcon() {
+    if (!m_pTestIcon) {
+        // It follows every rebuild of the list and every change of the selection.
+        m_pTestIcon = new CTestIconWindow(m_images, *m_pList, this);
+        connect(m_pList->model(), &QAbstractItemModel::modelReset, m_pTestIcon,
+                &CTestIconWindow::Refresh);
+        connect(m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, m_pTestIcon,
+                &CTestIconWindow::Refresh);
+    }
+    m_pTestIcon->show();
+    m_pTestIcon->raise();
+    m_pTestIcon->Refresh();
 }
 
 void CMWnd::OnBackgroundPattern() {

@@ -124,7 +124,27 @@ void CImageCollection::DuplicateImage(const CIcoImage& item) {
     m_arrImages[index].setFrame(largest + 1);
 }
 
+void CImageCollection::AppendItemsAsOneStep(std::vector<CIcoImage> items) {
+    CAddStep step;
+    step.nUndoDepth = m_arrUndo.size();
+    for (CIcoImage& item : items) {
+        step.items.emplace_back(item.m_strFileName, item.frame());
+        AddImage(m_arrImages, item);
+    }
+    m_addSteps.push_back(std::move(step));
+}
+
 bool CImageCollection::UndoLast() {
+    // Snapshots dropped with removed items may leave the step deeper than the store.
+    if (!m_addSteps.empty() && m_addSteps.back().nUndoDepth >= m_arrUndo.size()) {
+        const CAddStep& step = m_addSteps.back();
+        std::erase_if(m_arrImages, [&](const CIcoImage& item) {
+            return std::find(step.items.begin(), step.items.end(),
+                             std::make_pair(item.m_strFileName, item.frame())) != step.items.end();
+        });
+        m_addSteps.pop_back();
+        return true;
+    }
     if (m_arrUndo.empty())
         throw std::out_of_range("the undo store is empty");
     const CIcoImage& snapshot = m_arrUndo.back();

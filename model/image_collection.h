@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/ico_image.h"
@@ -41,15 +43,25 @@ public:
     void DuplicateImage(const CIcoImage& item);
 
     void PushSnapshot(const CIcoImage& item) { AddImage(m_arrUndo, item); }
+    // Appends the items as one undo step: the undo after it (once the snapshots taken
+    // since are undone) removes them all together.
+    void AppendItemsAsOneStep(std::vector<CIcoImage> items);
+    // The undo store holds a snapshot or an append step.
+    bool CanUndo() const { return !m_arrUndo.empty() || !m_addSteps.empty(); }
     // Restores the newest snapshot into the first item that is the same image and
     // removes it from the store; returns false (store unchanged) when no item
-    // matches. Throws std::out_of_range when the store is empty. The caller then
+    // matches. When no snapshot was taken after the newest append step, that step is
+    // undone instead: its items still present leave the collection (true). Throws
+    // std::out_of_range when the store is empty and there is no append step. The caller then
     // redraws the preview and rebuilds the list.
     bool UndoLast();
     // Puts the item back to its oldest snapshot and drops all of its snapshots.
     void RevertImage(CIcoImage& item);
     void DropSnapshots(const CIcoImage& item);
-    void ClearSnapshots() { RemoveAllImages(m_arrUndo); }
+    void ClearSnapshots() {
+        RemoveAllImages(m_arrUndo);
+        m_addSteps.clear();
+    }
 
     // Remove Item(s): for each selected row in row order, the item whose list key is
     // the row's item data loses its snapshots and leaves the collection. Throws
@@ -59,4 +71,13 @@ public:
 
     ImageArray m_arrImages;
     ImageArray m_arrUndo;
+
+private:
+    // An append step: the snapshot count when it was made, and the appended items'
+    // file names and page indices.
+    struct CAddStep {
+        size_t nUndoDepth = 0;
+        std::vector<std::pair<std::string, int>> items;
+    };
+    std::vector<CAddStep> m_addSteps;
 };

@@ -14,6 +14,7 @@
 #include "forms/jpeg_values.h"
 #include "forms/resample_fields.h"
 #include "forms/rotate_values.h"
+#include "forms/size_set_values.h"
 #include "kit/color.h"
 #include "seam/progress_window.h"
 
@@ -38,6 +39,8 @@ public:
     virtual bool ShowColorizeDialog(CColorizeValues& values) = 0;
     virtual bool ShowResampleDialog(CResampleFields& fields) = 0;
     virtual bool ShowRotateDialog(CRotateValues& values) = 0;
+    // Create Icon Sizes; a front end without the dialog answers Cancel.
+    virtual bool ShowSizeSetDialog(CSizeSetValues& values) { return (void)values, false; }
 
     // The file dialogs of the import and the multi-page export; false when cancelled.
     virtual bool ShowImportDialog(CImportDialogFields& fields) = 0;

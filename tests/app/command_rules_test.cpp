@@ -90,6 +90,10 @@ TEST(CommandRules, CheckMarksFollowTheFlagsAndTheSingleSelectedItem) {
     flags.nBackgroundMode = 0;
     CCommandState odd;
     odd.nBackgroundMode = 7;
+    CCommandState png;
+    png.bPngEntriesAll = 1;
+    CCommandState smallest;
+    smallest.bPngSmallest = 1;
 
     struct Case {
         const char* what;
@@ -113,6 +117,10 @@ TEST(CommandRules, CheckMarksFollowTheFlagsAndTheSingleSelectedItem) {
         {"colour by default", one, CheckRule::BackgroundColor, true},
         {"another mode value checks neither", odd, CheckRule::BackgroundPattern, false},
         {"another mode value checks neither", odd, CheckRule::BackgroundColor, false},
+        {"PNG entries at every size", png, CheckRule::PngEntriesAll, true},
+        {"PNG entries off by default", one, CheckRule::PngEntriesAll, false},
+        {"smallest PNG is its own flag", png, CheckRule::PngSmallest, false},
+        {"smallest PNG", smallest, CheckRule::PngSmallest, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsCommandChecked(c.rule, c.state), c.checked) << c.what;

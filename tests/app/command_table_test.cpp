@@ -112,6 +112,16 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
          "to replace with.",
          nullptr},
         {32876, "&Console", {}, "Display WinXP console output for console converters", nullptr},
+        {32903,
+         "Test &Icon",
+         {},
+         "Show the selected images at their size on light, dark and grey backgrounds",
+         nullptr},
+        {32900,
+         "Create &Icon Sizes...",
+         {},
+         "Make icon images of chosen sizes from the selected images",
+         nullptr},
         {57670,
          "&Help Contents and Index\tF1",
          {"F1"},
@@ -148,10 +158,20 @@ TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
     EXPECT_EQ(Entries(TopMenu(*window, "&File")),
               (QStringList{"&Import...\tCtrl+O", "Export...\tCtrl+S", "Export Icon &Set...",
                            "Export as C&ursor...", "-", "&Multi-Page\tCtrl+P",
-                           "&Don't Export Invalid", "&Jpeg Settings...", "-", "E&xit"}));
+                           "&Don't Export Invalid", "PNG &Entries at Every Size",
+                           "&Smallest PNG Files", "&Jpeg Settings...", "-", "E&xit"}));
     const QStringList filters = Entries(TopMenu(*window, "F&ilters"));
     EXPECT_EQ(filters.mid(0, 4),
               (QStringList{"&Threshold...\tCtrl+H", "&Gamma...", "-", "&Light..."}));
+    const QStringList edit = Entries(TopMenu(*window, "&Edit"));
+    const qsizetype resize = edit.indexOf("&Resize...\tCtrl+L");
+    ASSERT_GE(resize, 0);
+    EXPECT_EQ(edit.mid(resize, 3),
+              (QStringList{"&Resize...\tCtrl+L", "Create &Icon Sizes...", "&Zoom"}));
+    const QStringList view = Entries(TopMenu(*window, "&View"));
+    const qsizetype console = view.indexOf("&Console");
+    ASSERT_GE(console, 0);
+    EXPECT_EQ(view.mid(console, 2), (QStringList{"&Console", "Test &Icon"}));
     QMenu* depth = nullptr;
     for (QAction* action : TopMenu(*window, "&Edit")->actions())
         if (action->text() == "&Bit-Depth...")

@@ -340,3 +340,44 @@ TEST(Snapshots, ShareTheVectorSourceThroughCopiesExchangesAndUndo) {
     c.DuplicateImage(*it);
     EXPECT_EQ(c.m_arrImages.back().m_pVectorSource, source);
 }
+
+TEST(AppendStep, OneUndoRemovesEveryAppendedItemAfterTheSnapshotsTakenSince) {
+    CImageCollection c;
+    c.m_arrImages = {MakeItem(24, 8, 8, "/p/a.png", 0)};
+    c.PushSnapshot(c.m_arrImages[0]);  // an edit before the step
+    EXPECT_TRUE(c.CanUndo());
+    c.AppendItemsAsOneStep(
+        {MakeItem(32, 16, 16, "/p/a.png", 1), MakeItem(32, 32, 32, "/p/a.png", 2)});
+    ASSERT_EQ(c.m_arrImages.size(), 3u);
+    // An edit of an appended item: its snapshot is undone first, the step stays.
+    CIcoImage before = c.m_arrImages[2];
+    c.m_arrImages[2].setFrame(2);
+    c.PushSnapshot(before);
+    ASSERT_TRUE(c.UndoLast());
+    EXPECT_EQ(c.m_arrImages.size(), 3u);
+    ASSERT_TRUE(c.UndoLast());
+    ASSERT_EQ(c.m_arrImages.size(), 1u);
+    EXPECT_EQ(c.m_arrImages[0].frame(), 0);
+    // The snapshot from before the step is next, then nothing is left.
+    EXPECT_TRUE(c.CanUndo());
+    EXPECT_TRUE(c.UndoLast());
+    EXPECT_FALSE(c.CanUndo());
+    EXPECT_THROW(c.UndoLast(), std::out_of_range);
+}
+
+TEST(AppendStep, ClearingTheStoreForgetsTheStepAndRemovedItemsStayRemoved) {
+    CImageCollection c;
+    c.m_arrImages = {MakeItem(24, 8, 8, "/p/a.png", 0)};
+    c.AppendItemsAsOneStep({MakeItem(32, 16, 16, "/p/a.png", 1)});
+    c.ClearSnapshots();
+    EXPECT_FALSE(c.CanUndo());
+    EXPECT_EQ(c.m_arrImages.size(), 2u);
+
+    CImageCollection d;
+    d.AppendItemsAsOneStep(
+        {MakeItem(32, 16, 16, "/p/b.png", 1), MakeItem(32, 8, 8, "/p/b.png", 2)});
+    d.m_arrImages.erase(d.m_arrImages.begin());  // removed by hand before the undo
+    ASSERT_TRUE(d.UndoLast());
+    EXPECT_TRUE(d.m_arrImages.empty());
+    EXPECT_FALSE(d.CanUndo());
+}

@@ -104,6 +104,17 @@ public:
         return true;
     }
 
+    // Create Icon Sizes: records the choice it opened on, answers with the script.
+    bool ShowSizeSetDialog(CSizeSetValues& values) override {
+        sizeSetPresets.push_back(values.preset);
+        if (!sizeSet)
+            return false;
+        const int count = values.presetCount;
+        values = *sizeSet;
+        values.presetCount = count;
+        return true;
+    }
+
     bool ShowImportDialog(CImportDialogFields& fields) override {
         importDialogs.push_back(fields);
         if (!importAnswer)
@@ -189,6 +200,8 @@ public:
     std::vector<std::pair<long, long>>
         resamplePresets;  // the size each resample dialog opened with
     std::optional<CRotateValues> rotate;
+    std::optional<CSizeSetValues> sizeSet;  // the size-set dialog's answer; none cancels
+    std::vector<int> sizeSetPresets;        // the choice each size-set dialog opened on
     // File dialogs: what each opened with, and the scripted answer (none cancels).
     std::vector<CImportDialogFields> importDialogs;
     std::optional<CImportDialogFields> importAnswer;

@@ -68,6 +68,8 @@ TEST_F(HelpFile, EveryContextIdNamesItsPage) {
         {1090, {"Rotate.htm", "Rotate"}},
         {1120, {"Threshold.htm", "Threshold"}},
         {1130, {"PaletteEditor.htm", "Palette editor"}},
+        {1140, {"SizeSet.htm", "Create Icon Sizes"}},
+        {1150, {"TestIcon.htm", "Test Icon"}},
         {1160, {"IconSet.htm", "Icon sets"}},
         {1170, {"Cursors.htm", "Cursors"}},
     };
@@ -110,7 +112,7 @@ TEST_F(HelpFile, SettingsAndWindowTypes) {
 
 TEST_F(HelpFile, EveryLinkAndPictureOfEveryPageIsInTheFile) {
     const std::vector<std::string> pages = Pages();
-    EXPECT_EQ(pages.size(), 12u);
+    EXPECT_EQ(pages.size(), 14u);
     size_t links = 0;
     for (const std::string& page : pages) {
         for (const std::string& link : LinkTargets(help.Read(page).value_or(""))) {

@@ -20,6 +20,7 @@ enum HelpContext : int {
     HELP_ROTATE = 1090,
     HELP_THRESHOLD = 1120,
     HELP_PALETTE_EDITOR = 1130,
+    HELP_SIZE_SET = 1140,
     HELP_ICON_SET = 1160,
     HELP_CURSORS = 1170,
 };

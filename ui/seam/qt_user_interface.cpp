@@ -20,6 +20,7 @@
 #include "ui/dialogs/jpeg_dialog.h"
 #include "ui/dialogs/resample_dialog.h"
 #include "ui/dialogs/rotate_dialog.h"
+#include "ui/dialogs/size_set_dialog.h"
 #include "ui/preview/icon_editor.h"
 #include "ui/seam/progress_dialog.h"
 
@@ -142,6 +143,11 @@ bool CQtUserInterface::ShowResampleDialog(CResampleFields& fields) {
 
 bool CQtUserInterface::ShowRotateDialog(CRotateValues& values) {
     CRotate dialog(values, m_pMainWindow);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtUserInterface::ShowSizeSetDialog(CSizeSetValues& values) {
+    CSizeSetDialog dialog(values, m_pMainWindow);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -23,6 +23,7 @@ public:
     bool ShowColorizeDialog(CColorizeValues& values) override;
     bool ShowResampleDialog(CResampleFields& fields) override;
     bool ShowRotateDialog(CRotateValues& values) override;
+    bool ShowSizeSetDialog(CSizeSetValues& values) override;
     bool ShowImportDialog(CImportDialogFields& fields) override;
     bool ShowExportDialog(CExportDialogFields& fields) override;
     bool ShowEncoderDialog(int& nEncoder) override;

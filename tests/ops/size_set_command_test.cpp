@@ -1,0 +1,161 @@
+// The Create Icon Sizes command: the dialog's choice, the made items appended in one
+// undo step, the page indices they get, Cancel and the sizes that cannot be made.
+#include "ops/size_set_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "model/plain_item_list.h"
+#include "ops/size_set.h"
+#include "support/items.h"
+#include "support/scripted_ui.h"
+
+namespace {
+
+struct Fixture {
+    CImageCollection images;
+    CScriptedUserInterface ui;
+    std::unique_ptr<CPlainItemList> list;
+
+    explicit Fixture(std::vector<CIcoImage> items) {
+        images.m_arrImages = std::move(items);
+        list = std::make_unique<CPlainItemList>(images);
+    }
+    // File name, page index, width and depth of every item, in list order.
+    std::vector<std::tuple<std::string, int, uint32_t, int>> Items() const {
+        std::vector<std::tuple<std::string, int, uint32_t, int>> out;
+        for (const CIcoImage& item : images.m_arrImages)
+            out.emplace_back(item.m_strFileName, item.frame(), item.width(), item.bpp());
+        return out;
+    }
+};
+
+CSizeSetValues Answer(int preset, std::vector<int> custom = {}, bool lowDepth = false) {
+    CSizeSetValues values;
+    values.preset = preset;
+    values.customSizes = std::move(custom);
+    values.lowDepth = lowDepth;
+    return values;
+}
+
+constexpr int kCustom = static_cast<int>(std::size(kSizePresets));
+
+}  // namespace
+
+TEST(CreateIconSizes, MakesEverySizeOfTheChoiceFromEachSelectedItemAsOneUndoStep) {
+    struct Case {
+        CSizeSetValues answer;
+        std::multiset<uint32_t> widths;  // of the made items, from one source
+        int lowDepthItems;
+    };
+    for (const Case& c : {
+             Case{Answer(0), {16, 24, 32, 48, 256}, 0},
+             Case{Answer(2, {}, true), {16, 32, 48, 16, 32, 48, 16, 32, 48}, 6},
+             Case{Answer(kCustom, {20, 64}), {20, 64}, 0},
+         }) {
+        Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true, 9),
+                   MakeItem(24, 40, 40, "/p/b.png", 0, true, 7),
+                   MakeItem(24, 50, 50, "/p/a.png", 1, true, 5)});
+        f.list->rows().Select(0);
+        f.list->rows().Select(1);  // two sources (rows sorted by width), b left out
+        const auto before = f.Items();
+        int choice = 1;
+        f.ui.sizeSet = c.answer;
+        ASSERT_TRUE(CreateIconSizes(f.images, *f.list, f.ui, choice));
+        EXPECT_EQ(choice, c.answer.preset);
+        EXPECT_EQ(f.ui.sizeSetPresets, std::vector<int>{1});
+        EXPECT_EQ(f.list->refreshes, 1);
+        EXPECT_EQ(f.ui.redraws, 1);
+        EXPECT_TRUE(f.images.m_arrUndo.empty());
+
+        // Every made item is square, names a selected item's file, and no two items
+        // share a file and page (undo, revert and removal find each one).
+        std::set<std::pair<std::string, int>> identities;
+        std::multiset<uint32_t> widths;
+        int low = 0;
+        for (const auto& [file, page, width, bpp] : f.Items())
+            identities.insert({file, page});
+        EXPECT_EQ(identities.size(), f.images.m_arrImages.size());
+        for (const CIcoImage& item : f.images.m_arrImages) {
+            const bool original =
+                std::find(before.begin(), before.end(),
+                          std::make_tuple(item.m_strFileName, item.frame(), item.width(),
+                                          item.bpp())) != before.end();
+            if (original)
+                continue;
+            EXPECT_EQ(item.width(), item.height());
+            EXPECT_NE(item.m_strFileName, "/p/b.png");
+            widths.insert(item.width());
+            low += item.bpp() < 24 ? 1 : 0;
+        }
+        std::multiset<uint32_t> twice = c.widths;
+        twice.insert(c.widths.begin(), c.widths.end());
+        EXPECT_EQ(widths, twice);
+        EXPECT_EQ(low, 2 * c.lowDepthItems);
+        EXPECT_EQ(f.images.m_arrImages.size(), before.size() + twice.size());
+
+        // One undo brings the list back as it was.
+        ASSERT_TRUE(f.images.CanUndo());
+        ASSERT_TRUE(f.images.UndoLast());
+        f.list->RefreshList();
+        EXPECT_EQ(f.Items(), before);
+        EXPECT_FALSE(f.images.CanUndo());
+    }
+}
+
+TEST(CreateIconSizes, CancelChangesNothingAndAStrangeStoredChoiceOpensOnTheFirstPreset) {
+    for (int stored : {-3, 2, kCustom + 1}) {
+        Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true)});
+        f.list->Select(0);
+        int choice = stored;
+        EXPECT_FALSE(CreateIconSizes(f.images, *f.list, f.ui, choice));
+        EXPECT_EQ(choice, stored);
+        EXPECT_EQ(f.ui.sizeSetPresets, std::vector<int>{stored == 2 ? 2 : 0});
+        EXPECT_EQ(f.images.m_arrImages.size(), 1u);
+        EXPECT_FALSE(f.images.CanUndo());
+        EXPECT_EQ(f.list->refreshes, 0);
+        EXPECT_EQ(f.ui.redraws, 0);
+    }
+}
+
+TEST(CreateIconSizes, SizesThatCannotBeMadeAreToldOnceAndNothingIsAppended) {
+    Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true), MakeItem(24, 32, 32, "/p/b.png", 0)});
+    f.list->rows().SelectAll();
+    int choice = 0;
+    f.ui.sizeSet = Answer(kCustom, {16, 2000});
+    EXPECT_FALSE(CreateIconSizes(f.images, *f.list, f.ui, choice));
+    ASSERT_EQ(f.ui.messages.size(), 1u);
+    EXPECT_EQ(f.ui.messages[0].caption, "Create Icon Sizes");
+    EXPECT_EQ(f.ui.messages[0].text.rfind("Some sizes could not be made:\n", 0), 0u);
+    EXPECT_EQ(f.images.m_arrImages.size(), 2u);
+    EXPECT_FALSE(f.images.CanUndo());
+}
+
+TEST(SizeSetValues, TheCustomListTakesSizesOfOneTo1024SeparatedByCommas) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::vector<int> sizes;
+    };
+    for (const Case& c :
+         {Case{"16, 32,48", true, {16, 32, 48}}, Case{"48,16,16", true, {16, 48}},
+          Case{"1,1024", true, {1, 1024}}, Case{"0", false, {}}, Case{"1025", false, {}},
+          Case{"16,,32", false, {}}, Case{"", false, {}}, Case{"16;32", false, {}},
+          Case{"-16", false, {}}, Case{"99999999999", false, {}}}) {
+        CSizeSetValues values;
+        values.presetCount = 4;
+        values.preset = 4;
+        values.customSizes = {7};
+        EXPECT_EQ(values.OnOK(c.text), c.ok) << c.text;
+        EXPECT_EQ(values.customSizes, c.ok ? c.sizes : std::vector<int>{7}) << c.text;
+        values.preset = 1;  // a preset ignores the text
+        EXPECT_TRUE(values.OnOK("nonsense"));
+        values.preset = 5;
+        EXPECT_FALSE(values.OnOK("16"));
+    }
+}

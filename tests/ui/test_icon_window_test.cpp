@@ -1,0 +1,95 @@
+// View > Test Icon: the selected items at their size on the three backgrounds, the
+// small ones magnified without smoothing, following the selection and the items.
+#include "ui/test_icon/test_icon_window.h"
+
+#include "app/command_table.h"
+#include "app/window_fixture.h"
+#include "ui/list/icon_view.h"
+
+namespace {
+
+// The item's opaque pixel as drawn, y counted from the top (the kit's rows run from the
+// bottom; the fixture's items are opaque colour ramps).
+QRgb ItemPixel(const CIcoImage& item, int x, int y) {
+    const kit::RgbQuad c =
+        item.pixelColor(static_cast<uint32_t>(x), item.height() - 1 - static_cast<uint32_t>(y));
+    return qRgb(c.red, c.green, c.blue);
+}
+
+}  // namespace
+
+using TestIconWindow = WindowTest;
+
+TEST_F(TestIconWindow, ShowsEachSelectedItemOnEveryBackgroundAndTheSmallOnesMagnified) {
+    AddItem(24, 48, 48, "/nowhere/big.png", true);
+    AddItem(24, 16, 16, "/nowhere/small.png", true);
+    AddItem(24, 24, 24, "/nowhere/left-out.png", true);
+    // Nothing selected: nothing shown, not even empty backgrounds.
+    EXPECT_TRUE(window->RunCommand(ID_TEST_ICON));
+    CTestIconWindow* test = window->TestIcon();
+    ASSERT_NE(test, nullptr);
+    EXPECT_TRUE(test->isVisible());
+    EXPECT_EQ(test->ShownCount(), 0);
+    EXPECT_EQ(test->Grab().width(), 0);
+    ClickRow(0);  // a single selection
+    EXPECT_EQ(test->ShownCount(), 1);
+
+    // Two rows selected with Ctrl: the window follows.
+    const int smallRow = [&] {
+        for (int row = 0; row < List().GetRowCount(); ++row)
+            if (window->Images()
+                    .m_arrImages[static_cast<size_t>(List().GetItemData(row))]
+                    .m_strFileName == "/nowhere/small.png")
+                return row;
+        return -1;
+    }();
+    ASSERT_GE(smallRow, 0);
+    const QRect rect = List().RowRect(smallRow);
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    QApplication::processEvents();
+    ASSERT_EQ(test->ShownCount(), 2);
+
+    const QImage canvas = test->Grab();
+    const std::vector<int> rows = List().GetSelectedRows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (int index = 0; index < 2; ++index) {
+        const CIcoImage& item =
+            window->Images().m_arrImages[static_cast<size_t>(List().GetItemData(rows[index]))];
+        const bool small = item.width() == 16;
+        for (int panel = 0; panel < CTestIconWindow::kPanels; ++panel) {
+            const QRect at = test->ItemRect(index, panel);
+            EXPECT_EQ(at.size(),
+                      QSize(static_cast<int>(item.width()), static_cast<int>(item.height())));
+            for (const QPoint p : {QPoint(0, 0), QPoint(5, 3), QPoint(15, 15)})
+                EXPECT_EQ(canvas.pixel(at.topLeft() + p), ItemPixel(item, p.x(), p.y()))
+                    << index << " " << panel;
+            // The background around the item is the panel's.
+            EXPECT_EQ(canvas.pixel(at.topLeft() - QPoint(2, 2)),
+                      CTestIconWindow::PanelColor(panel).rgb());
+            const QRect big = test->MagnifiedRect(index, panel);
+            EXPECT_EQ(big.isEmpty(), !small);
+            if (!small)
+                continue;
+            EXPECT_EQ(big.size(), QSize(64, 64));
+            // Each source pixel is a sharp 4x4 square: no smoothing between neighbours.
+            for (const QPoint p : {QPoint(0, 0), QPoint(5, 3), QPoint(15, 15)})
+                for (const QPoint d : {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(3, 3)})
+                    EXPECT_EQ(canvas.pixel(big.topLeft() + p * 4 + d),
+                              ItemPixel(item, p.x(), p.y()));
+        }
+    }
+
+    // The item changes (a new size, same file and page) and the list is rebuilt: the
+    // window shows it as it is now.
+    ClickRow(smallRow);
+    ASSERT_EQ(test->ShownCount(), 1);
+    CIcoImage& item =
+        window->Images().m_arrImages[static_cast<size_t>(List().GetItemData(smallRow))];
+    ASSERT_EQ(item.m_strFileName, "/nowhere/small.png");
+    ASSERT_TRUE(item.create(32, 32, 24));
+    window->RefreshList();
+    QApplication::processEvents();
+    ASSERT_EQ(test->ShownCount(), 1);
+    EXPECT_EQ(test->ItemRect(0, 0).size(), QSize(32, 32));
+    EXPECT_EQ(test->MagnifiedRect(0, 2).size(), QSize(128, 128));
+}
