@@ -72,7 +72,8 @@ TEST(Install, LaysOutProgramFolderDesktopEntryIconsAndManPagesUnderAnyPrefix) {
         }
         CChmFile help;
         ASSERT_TRUE(help.Open(root + "/lib/velmora/Velmora.chm"));
-        EXPECT_EQ(help.ContextMap().size(), 8u);
+        // The eight dialogs' pages, then Create Icon Sizes, Test Icon, icon sets, cursors.
+        EXPECT_EQ(help.ContextMap().size(), 12u);
     }
 }
 
