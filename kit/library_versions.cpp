@@ -2,10 +2,14 @@
 #include "kit/library_versions.h"
 
 #include <gif_lib.h>
+#include <jxl/decode.h>
+#include <libdeflate.h>
+#include <libheif/heif.h>
 #include <libmng.h>
 #include <openjpeg.h>
 #include <png.h>
 #include <tiffio.h>
+#include <webp/decode.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -42,6 +46,20 @@ std::string JpegTurboVersion() {
     return text;
 }
 
+// libwebp packs its version as 0xMMmmpp.
+std::string WebpVersion() {
+    const int number = WebPGetDecoderVersion();
+    return std::to_string(number >> 16) + "." + std::to_string((number >> 8) & 0xFF) + "." +
+           std::to_string(number & 0xFF);
+}
+
+// libjxl counts it as MAJOR * 1000000 + MINOR * 1000 + PATCH.
+std::string JxlVersion() {
+    const uint32_t number = JxlDecoderVersion();
+    return std::to_string(number / 1000000) + "." + std::to_string(number / 1000 % 1000) + "." +
+           std::to_string(number % 1000);
+}
+
 }  // namespace
 
 std::vector<LibraryVersion> libraryVersions() {
@@ -54,6 +72,10 @@ std::vector<LibraryVersion> libraryVersions() {
         {"giflib", std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +
                        std::to_string(GIFLIB_RELEASE)},
         {"zlib", Text(zlibVersion())},
+        {"libdeflate", LIBDEFLATE_VERSION_STRING},
+        {"libwebp", WebpVersion()},
+        {"libheif", Text(heif_get_version())},
+        {"libjxl", JxlVersion()},
     };
     // The module's lines: NAME, a tab, VERSION.
     std::string error;

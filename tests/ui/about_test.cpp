@@ -1,6 +1,8 @@
 // The About box: its text (lines in their order, the libraries this build links with
 // the versions they report as the program runs) and the dialog around it.
 #include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <libheif/heif.h>
 #include <openjpeg.h>
 #include <png.h>
 #include <tiffio.h>
@@ -23,7 +25,7 @@ namespace {
 
 TEST(AboutText, LinesInTheirOrderWithoutAFinalLineBreak) {
     const std::vector<std::string> lines = AboutLines();
-    ASSERT_EQ(lines.size(), 13u + 11u);
+    ASSERT_EQ(lines.size(), 13u + 15u);
     EXPECT_EQ(lines[0], "Velmora Version 4.9");
     EXPECT_NE(lines[1].find("All rights reserved"), std::string::npos);
     EXPECT_NE(lines[2].find("updates and news"), std::string::npos);
@@ -48,11 +50,20 @@ TEST(AboutText, LibraryLinesNameWhatIsLinkedWithTheVersionsItReports) {
         const char* name;
         std::string version;  // empty: any version the library gives
     } expected[] = {
-        {"libjpeg-turbo", ""},       {"libpng", png_get_libpng_ver(nullptr)},
-        {"libtiff", tiffVersion},    {"libmng", ""},
-        {"openjpeg", opj_version()}, {"giflib", ""},
-        {"zlib", zlibVersion()},     {"libwmf", ""},
-        {"libemf2svg", ""},          {"librsvg", ""},
+        {"libjpeg-turbo", ""},
+        {"libpng", png_get_libpng_ver(nullptr)},
+        {"libtiff", tiffVersion},
+        {"libmng", ""},
+        {"openjpeg", opj_version()},
+        {"giflib", ""},
+        {"zlib", zlibVersion()},
+        {"libdeflate", LIBDEFLATE_VERSION_STRING},
+        {"libwebp", ""},
+        {"libheif", heif_get_version()},
+        {"libjxl", ""},
+        {"libwmf", ""},
+        {"libemf2svg", ""},
+        {"librsvg", ""},
         {"Qt", qVersion()},
     };
     const std::vector<std::string> lines = AboutLines();
