@@ -9,6 +9,7 @@
 
 #include "model/plain_item_list.h"
 #include "ops/operation_codes.h"
+#include "support/collection_fixture.h"
 #include "support/items.h"
 #include "support/scripted_ui.h"
 
@@ -20,18 +21,8 @@ CIcoImage GreyItem(uint8_t v, const std::string& name = "g.png", uint32_t w = 4,
     return item;
 }
 
-struct Fixture {
-    CImageCollection images;
-    CScriptedUserInterface ui;
-    CPreviewState preview;
-    std::unique_ptr<CPlainItemList> list;
-    std::unique_ptr<COperationDispatcher> dispatcher;
-
-    explicit Fixture(std::vector<CIcoImage> items) {
-        images.m_arrImages = std::move(items);
-        list = std::make_unique<CPlainItemList>(images);
-        dispatcher = std::make_unique<COperationDispatcher>(images, *list, ui, preview);
-    }
+struct Fixture : CDispatcherFixture {
+    using CDispatcherFixture::CDispatcherFixture;
     CIcoImage& at(size_t i) { return images.m_arrImages[i]; }
 };
 

@@ -6,20 +6,14 @@
 
 #include "model/plain_item_list.h"
 #include "ops/item_transforms.h"
+#include "support/collection_fixture.h"
 #include "support/items.h"
 #include "support/scripted_ui.h"
 
 namespace {
 
-struct Fixture {
-    CImageCollection images;
-    CScriptedUserInterface ui;
-    std::unique_ptr<CPlainItemList> list;
-
-    explicit Fixture(std::vector<CIcoImage> items) {
-        images.m_arrImages = std::move(items);
-        list = std::make_unique<CPlainItemList>(images);
-    }
+struct Fixture : CCollectionFixture {
+    using CCollectionFixture::CCollectionFixture;
     CIcoImage& Named(const std::string& name) {
         for (CIcoImage& item : images.m_arrImages)
             if (item.m_strFileName == name)

@@ -12,20 +12,14 @@
 
 #include "model/plain_item_list.h"
 #include "ops/size_set.h"
+#include "support/collection_fixture.h"
 #include "support/items.h"
 #include "support/scripted_ui.h"
 
 namespace {
 
-struct Fixture {
-    CImageCollection images;
-    CScriptedUserInterface ui;
-    std::unique_ptr<CPlainItemList> list;
-
-    explicit Fixture(std::vector<CIcoImage> items) {
-        images.m_arrImages = std::move(items);
-        list = std::make_unique<CPlainItemList>(images);
-    }
+struct Fixture : CCollectionFixture {
+    using CCollectionFixture::CCollectionFixture;
     // File name, page index, width and depth of every item, in list order.
     std::vector<std::tuple<std::string, int, uint32_t, int>> Items() const {
         std::vector<std::tuple<std::string, int, uint32_t, int>> out;

@@ -12,6 +12,7 @@
 #include "ops/dispatcher.h"
 #include "ops/operation_codes.h"
 #include "ops/resample_rotate.h"
+#include "support/collection_fixture.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -51,17 +52,8 @@ kit::Image Drawn(uint32_t width, uint32_t height) {
     return out;
 }
 
-struct Fixture {
-    CImageCollection images;
-    CScriptedUserInterface ui;
-    CPreviewState preview;
-    std::unique_ptr<CPlainItemList> list;
-    std::unique_ptr<COperationDispatcher> dispatcher;
-
-    explicit Fixture(std::vector<CIcoImage> items) {
-        images.m_arrImages = std::move(items);
-        list = std::make_unique<CPlainItemList>(images);
-        dispatcher = std::make_unique<COperationDispatcher>(images, *list, ui, preview);
+struct Fixture : CDispatcherFixture {
+    explicit Fixture(std::vector<CIcoImage> items) : CDispatcherFixture(std::move(items)) {
         list->Select(0);
     }
     CIcoImage& item() { return images.m_arrImages[0]; }
