@@ -35,6 +35,19 @@ bool CSetSizeMaker::Make(int size, kit::Image& icon, std::string& error) {
     return true;
 }
 
+bool CSetSizeMaker::MakeAll(const std::vector<int>& sizes, std::string& error) {
+    std::vector<int> missing;
+    for (int size : sizes)
+        if (!m_made.count(size) && std::find(missing.begin(), missing.end(), size) == missing.end())
+            missing.push_back(size);
+    std::vector<CIcoImage> made;
+    if (!MakeSizeSet(m_arrItems, missing, CSizeSetOptions{}, made, error))
+        return false;
+    for (size_t i = 0; i < made.size(); ++i)
+        m_made[missing[i]] = made[i];
+    return true;
+}
+
 kit::Image FlattenOnto(const kit::Image& picture, kit::RgbQuad background) {
     kit::Image flat;
     flat.create(picture.width(), picture.height(), 24);

@@ -22,6 +22,9 @@ public:
     // False with error set when there is no item, the size is outside 1..1024 or the
     // picture cannot be made.
     bool Make(int size, kit::Image& icon, std::string& error);
+    // Makes the sizes not made yet in one go, so that a vector source is read once and
+    // drawn by two processes; Make then hands them out. False with error set as Make.
+    bool MakeAll(const std::vector<int>& sizes, std::string& error);
 
 private:
     std::vector<const CIcoImage*> m_arrItems;

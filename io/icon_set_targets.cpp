@@ -55,6 +55,10 @@ bool AddIcon(const std::vector<kit::Image>& entries, const std::string& path,
 bool MakeSizes(CSetSizeMaker& sizes, std::vector<int> list, const std::string& file,
                std::vector<kit::Image>& out, std::string& error) {
     std::sort(list.rbegin(), list.rend());
+    if (!sizes.MakeAll(list, error)) {
+        error = file + ": " + error;
+        return false;
+    }
     for (int size : list) {
         kit::Image icon;
         if (!MakeSize(sizes, size, icon, file, error))
@@ -216,7 +220,12 @@ bool PlanMacos(CSetSizeMaker& sizes, const CIconSetOptions& options,
 
 bool PlanLinux(CSetSizeMaker& sizes, const CIconSetOptions& options,
                std::vector<CIconSetFile>& files, std::string& error) {
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::vector<int> list = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+    if (!sizes.MakeAll(list, error)) {
+        error = "hicolor: " + error;
+        return false;
+    }
+    for (int size : list) {
         const std::string side = std::to_string(size);
         const std::string path = "hicolor/" + side + "x" + side + "/apps/" + options.name + ".png";
         kit::Image icon;

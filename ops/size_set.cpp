@@ -97,8 +97,19 @@ const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, in
     return best;
 }
 
-bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
-                    CIcoImage& icon, std::string& error) {
+namespace {
+
+// The picture's size in a size x size square: the longer side fitted, the shorter keeping
+// the aspect ratio.
+kit::codecs::svg::DrawSize FitInSquare(const CIcoImage& page, int size) {
+    const double scale = static_cast<double>(size) / LongerSide(page);
+    const auto side = [&](uint32_t length) {
+        return static_cast<uint32_t>(std::clamp<int64_t>(std::llround(length * scale), 1, size));
+    };
+    return {side(page.width()), side(page.height())};
+}
+
+bool CheckSquareSource(const CIcoImage& page, int size, std::string& error) {
     if (size < 1 || size > 1024) {
         error = "icon sizes must be between 1 and 1024 pixels";
         return false;
@@ -107,16 +118,22 @@ bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& opti
         error = "the picture holds no pixels";
         return false;
     }
-    // Fit the longer side to the square; the shorter keeps the aspect ratio.
-    const double scale = static_cast<double>(size) / LongerSide(page);
-    const auto width =
-        static_cast<uint32_t>(std::clamp<int64_t>(std::llround(page.width() * scale), 1, size));
-    const auto height =
-        static_cast<uint32_t>(std::clamp<int64_t>(std::llround(page.height() * scale), 1, size));
+    return true;
+}
+
+// The square icon from the page; drawn, when given, is the page's vector source already
+// drawn at the fitted size.
+bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& options,
+                    kit::Image* drawn, CIcoImage& icon, std::string& error) {
+    if (!CheckSquareSource(page, size, error))
+        return false;
+    const auto [width, height] = FitInSquare(page, size);
     // The one place that makes the picture at its size: an item that keeps a vector
     // source is drawn at width x height, any other is resized in linear light.
     kit::Image picture;
-    if (HasVectorSource(page)) {
+    if (drawn) {
+        picture = std::move(*drawn);
+    } else if (HasVectorSource(page)) {
         if (!DrawVectorSource(page, width, height, picture, error))
             return false;
     } else if (!kit::resizeLinearLight(page, picture, width, height,
@@ -140,6 +157,13 @@ bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& opti
     square.m_strFileName = page.m_strFileName;
     icon = std::move(square);
     return true;
+}
+
+}  // namespace
+
+bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
+                    CIcoImage& icon, std::string& error) {
+    return MakeSquareFrom(page, size, options, nullptr, icon, error);
 }
 
 void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
@@ -178,6 +202,23 @@ void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
 
 bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<int>& sizes,
                  const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error) {
+    // Sizes drawn from a vector source are drawn together: the document is read once
+    // and two processes draw.
+    const CIcoImage* vector = nullptr;
+    std::vector<kit::codecs::svg::DrawSize> drawSizes;
+    std::vector<kit::Image> drawn;
+    for (int size : sizes) {
+        const CIcoImage* source = ChooseSizeSource(pages, size);
+        if (!source || !HasVectorSource(*source) || (vector && vector != source))
+            continue;
+        if (!CheckSquareSource(*source, size, error))
+            return false;
+        vector = source;
+        drawSizes.push_back(FitInSquare(*source, size));
+    }
+    if (drawSizes.size() > 1 && !DrawVectorSourceSizes(*vector, drawSizes, drawn, error))
+        return false;
+    size_t nextDrawn = 0;
     std::vector<CIcoImage> low;
     int page = 0;
     for (int size : sizes) {
@@ -185,7 +226,9 @@ bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<i
         if (!source)
             break;
         CIcoImage icon;
-        if (!MakeSquareIcon(*source, size, options, icon, error))
+        kit::Image* picture =
+            source == vector && nextDrawn < drawn.size() ? &drawn[nextDrawn++] : nullptr;
+        if (!MakeSquareFrom(*source, size, options, picture, icon, error))
             return false;
         icon.setFrame(page++);
         if (options.m_bLowDepth && (size == 16 || size == 32 || size == 48)) {

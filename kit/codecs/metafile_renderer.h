@@ -10,7 +10,7 @@
 
 extern "C" {
 
-inline constexpr int kMetafileRendererVersion = 3;
+inline constexpr int kMetafileRendererVersion = 4;
 
 struct VelmoraMetafileRenderer {
     int version;  // kMetafileRendererVersion
@@ -27,14 +27,16 @@ struct VelmoraMetafileRenderer {
     // SVG documents (plain text, never compressed), read without a base location, so
     // that no reference to a file or the network resolves; only data: URLs load.
     // measureSvg gives the drawing's own size in pixels at 96 dpi: its width and height,
-    // else its view box, else 256 for what neither tells. renderSvg draws the document
-    // stretched to width x height, pixels as render gives them, in a child process
-    // that is ended after `seconds`. Both return 1 on success, else 0 with a message in
-    // error.
+    // else its view box, else 256 for what neither tells. renderSvgSizes draws the
+    // document stretched to each of count sizes (widths[i] x heights[i]) into pixels[i],
+    // pixels as render gives them, in child processes (two at once when there are several
+    // sizes) that are ended after `seconds` in all. Both return 1 on success, else 0 with
+    // a message in error (renderSvgSizes then hands out no pixels).
     int (*measureSvg)(const uint8_t* data, size_t size, double* width, double* height, char* error,
                       size_t errorSize);
-    int (*renderSvg)(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                     double seconds, uint8_t** pixels, char* error, size_t errorSize);
+    int (*renderSvgSizes)(const uint8_t* data, size_t size, size_t count, const uint32_t* widths,
+                          const uint32_t* heights, double seconds, uint8_t** pixels, char* error,
+                          size_t errorSize);
 };
 
 // The module's one exported symbol.

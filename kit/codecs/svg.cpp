@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/metafile.h"
@@ -169,6 +170,74 @@ bool measure(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height
     return true;
 }
 
+namespace {
+
+// Draws at each size into the image the same position of outs points to.
+bool drawAll(double seconds, const uint8_t* data, size_t size, const std::vector<DrawSize>& sizes,
+             Image* const* outs, std::string& error) {
+    for (size_t i = 0; i < sizes.size(); ++i)
+        outs[i]->destroy();
+    std::vector<uint32_t> widths;
+    std::vector<uint32_t> heights;
+    for (const DrawSize& at : sizes) {
+        if (!checkExtent(at.width, at.height, "SVG", error))
+            return false;
+        if (at.width > kMaxDrawSide || at.height > kMaxDrawSide) {
+            error = "SVG: cannot draw at " + std::to_string(at.width) + "x" +
+                    std::to_string(at.height) + ": at most " + std::to_string(kMaxDrawSide) +
+                    " pixels a side";
+            return false;
+        }
+        widths.push_back(at.width);
+        heights.push_back(at.height);
+    }
+    if (sizes.empty())
+        return true;
+    std::string text;
+    if (!svgText(data, size, text, error))
+        return false;
+    const VelmoraMetafileRenderer* renderer = loadModule(error);
+    if (!renderer)
+        return false;
+    std::vector<uint8_t*> drawn(sizes.size(), nullptr);
+    char message[512] = {};
+    if (!renderer->renderSvgSizes(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                  sizes.size(), widths.data(), heights.data(), seconds,
+                                  drawn.data(), message, sizeof message)) {
+        error = message[0] ? message : "SVG: the drawing cannot be drawn";
+        return false;
+    }
+    std::vector<std::unique_ptr<uint8_t, void (*)(uint8_t*)>> owned;
+    for (uint8_t* pixels : drawn)
+        owned.emplace_back(pixels, renderer->release);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const uint32_t width = sizes[i].width;
+        const uint32_t height = sizes[i].height;
+        Image& out = *outs[i];
+        if (!out.createForOverwrite(width, height, 24, IMAGE_TYPE_SVG) || !out.alphaCreate()) {
+            error = "SVG: " + out.lastError();
+            for (size_t k = 0; k <= i; ++k)
+                outs[k]->destroy();
+            return false;
+        }
+        const size_t padding = out.stride() - size_t{width} * 3;
+        for (uint32_t j = 0; j < height; ++j) {
+            const uint8_t* src = drawn[i] + size_t{j} * width * 4;
+            const uint32_t y = height - 1 - j;  // kit rows count from the bottom
+            uint8_t* row = out.mutableRow(y);
+            uint8_t* alpha = out.mutableAlphaRow(y);
+            for (uint32_t x = 0; x < width; ++x) {
+                std::memcpy(row + 3 * x, src + 4 * x, 3);
+                alpha[x] = src[4 * x + 3];
+            }
+            std::memset(row + size_t{width} * 3, 0, padding);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool draw(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Image& out,
           std::string& error) {
     return drawWithin(kDrawSeconds, data, size, width, height, out, error);
@@ -176,46 +245,21 @@ bool draw(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Ima
 
 bool drawWithin(double seconds, const uint8_t* data, size_t size, uint32_t width, uint32_t height,
                 Image& out, std::string& error) {
-    out.destroy();
-    if (!checkExtent(width, height, "SVG", error))
-        return false;
-    if (width > kMaxDrawSide || height > kMaxDrawSide) {
-        error = "SVG: cannot draw at " + std::to_string(width) + "x" + std::to_string(height) +
-                ": at most " + std::to_string(kMaxDrawSide) + " pixels a side";
-        return false;
-    }
-    std::string text;
-    if (!svgText(data, size, text, error))
-        return false;
-    const VelmoraMetafileRenderer* renderer = loadModule(error);
-    if (!renderer)
-        return false;
-    uint8_t* pixels = nullptr;
-    char message[512] = {};
-    if (!renderer->renderSvg(reinterpret_cast<const uint8_t*>(text.data()), text.size(), width,
-                             height, seconds, &pixels, message, sizeof message)) {
-        error = message[0] ? message : "SVG: the drawing cannot be drawn";
-        return false;
-    }
-    std::unique_ptr<uint8_t, void (*)(uint8_t*)> owned(pixels, renderer->release);
-    if (!out.createForOverwrite(width, height, 24, IMAGE_TYPE_SVG) || !out.alphaCreate()) {
-        error = "SVG: " + out.lastError();
-        out.destroy();
-        return false;
-    }
-    const size_t padding = out.stride() - size_t{width} * 3;
-    for (uint32_t j = 0; j < height; ++j) {
-        const uint8_t* src = pixels + size_t{j} * width * 4;
-        const uint32_t y = height - 1 - j;  // kit rows count from the bottom
-        uint8_t* row = out.mutableRow(y);
-        uint8_t* alpha = out.mutableAlphaRow(y);
-        for (uint32_t x = 0; x < width; ++x) {
-            std::memcpy(row + 3 * x, src + 4 * x, 3);
-            alpha[x] = src[4 * x + 3];
-        }
-        std::memset(row + size_t{width} * 3, 0, padding);
-    }
-    return true;
+    Image* outs[] = {&out};
+    return drawAll(seconds, data, size, {{width, height}}, outs, error);
+}
+
+bool drawSizes(const uint8_t* data, size_t size, const std::vector<DrawSize>& sizes,
+               std::vector<Image>& outs, std::string& error, double seconds) {
+    outs.clear();
+    outs.resize(sizes.size());
+    std::vector<Image*> pointers;
+    for (Image& out : outs)
+        pointers.push_back(&out);
+    if (drawAll(seconds, data, size, sizes, pointers.data(), error))
+        return true;
+    outs.clear();
+    return false;
 }
 
 }  // namespace kit::codecs::svg

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/image.h"
 
@@ -52,6 +53,18 @@ bool draw(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Ima
 // Longest a drawing may take; it is drawn in a child process that is ended then, and
 // the draw fails with "SVG: the drawing takes longer than N s".
 inline constexpr double kDrawSeconds = 30;
+
+struct DrawSize {
+    uint32_t width;
+    uint32_t height;
+};
+// Draws the file's bytes at each size into outs, one image per size in order, as draw()
+// would, but with the document read once and drawn by two processes at once; the time
+// limit (kDrawSeconds unless given) holds for all of them together. False with outs
+// empty on any failure.
+bool drawSizes(const uint8_t* data, size_t size, const std::vector<DrawSize>& sizes,
+               std::vector<Image>& outs, std::string& error, double seconds = kDrawSeconds);
+
 // draw() with another time limit (for tests).
 bool drawWithin(double seconds, const uint8_t* data, size_t size, uint32_t width, uint32_t height,
                 Image& out, std::string& error);

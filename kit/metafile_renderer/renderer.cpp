@@ -357,18 +357,23 @@ int measureSvg(const uint8_t* data, size_t size, double* width, double* height, 
         error, errorSize);
 }
 
-int renderSvg(const uint8_t* data, size_t size, uint32_t width, uint32_t height, double seconds,
-              uint8_t** pixels, char* error, size_t errorSize) {
+int renderSvgSizes(const uint8_t* data, size_t size, size_t count, const uint32_t* widths,
+                   const uint32_t* heights, double seconds, uint8_t** pixels, char* error,
+                   size_t errorSize) {
     return svgCall(
         [&](std::string& message) {
-            return kit::codecs::metafile::renderSvgDocument(data, size, width, height, seconds,
-                                                            *pixels, message);
+            std::vector<uint8_t*> drawn;
+            if (!kit::codecs::metafile::renderSvgDocument(data, size, widths, heights, count,
+                                                          seconds, drawn, message))
+                return false;
+            std::copy(drawn.begin(), drawn.end(), pixels);
+            return true;
         },
         error, errorSize);
 }
 
 const VelmoraMetafileRenderer kRenderer{
-    kMetafileRendererVersion, render, release, libraries, measureSvg, renderSvg};
+    kMetafileRendererVersion, render, release, libraries, measureSvg, renderSvgSizes};
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kit/codecs/svg.h"
 
@@ -159,18 +160,20 @@ bool measureSvgDocument(const uint8_t* data, size_t size, double& width, double&
 
 namespace {
 
-// Draws the document stretched to width x height into buffer (width * height * 4 bytes,
-// zeroed): blue, green, red and alpha, not premultiplied, top row first.
-bool drawInto(const uint8_t* data, size_t size, uint32_t width, uint32_t height, uint8_t* buffer,
-              std::string& error) {
-    HandleOwner handle = openDocument(data, size, error);
-    double ownWidth = 0;
-    double ownHeight = 0;
-    if (!handle || !ownSize(handle.get(), ownWidth, ownHeight, error))
-        return false;
-    const int stride = static_cast<int>(width) * 4;
+struct PixelSize {
+    uint32_t width;
+    uint32_t height;
+};
+
+// Draws the parsed document (own size ownWidth x ownHeight) stretched to the size into
+// buffer (width * height * 4 bytes, zeroed): blue, green, red and alpha, not
+// premultiplied, top row first.
+bool drawInto(RsvgHandle* handle, double ownWidth, double ownHeight, PixelSize size,
+              uint8_t* buffer, std::string& error) {
+    const int stride = static_cast<int>(size.width) * 4;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        buffer, CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height), stride);
+        buffer, CAIRO_FORMAT_ARGB32, static_cast<int>(size.width), static_cast<int>(size.height),
+        stride);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surfaceOwner(
         surface, &cairo_surface_destroy);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -179,10 +182,10 @@ bool drawInto(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
     }
     cairo_t* cr = cairo_create(surface);
     // The document's own size stretched to the size asked for, as a resample would.
-    cairo_scale(cr, width / ownWidth, height / ownHeight);
+    cairo_scale(cr, size.width / ownWidth, size.height / ownHeight);
     const RsvgRectangle viewport{0, 0, ownWidth, ownHeight};
     GError* gerror = nullptr;
-    const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &gerror);
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &gerror);
     cairo_destroy(cr);
     if (!drawn) {
         error = "SVG: cannot draw: " + takeMessage(gerror, "unknown error");
@@ -190,7 +193,7 @@ bool drawInto(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
     }
     cairo_surface_flush(surface);
     surfaceOwner.reset();
-    unpremultiplyInPlace(buffer, size_t{width} * height);
+    unpremultiplyInPlace(buffer, size_t{size.width} * size.height);
     return true;
 }
 
@@ -203,14 +206,74 @@ struct SharedPixels {
     }
 };
 
-// The child: draws into the shared pixels, writes its error text (if any) to the pipe and
-// ends without running the parent's exit handlers.
-[[noreturn]] void drawInChild(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                              uint8_t* pixels, int pipe) {
+// Draws the sizes whose indices are listed, each at its offset in the shared pixels.
+bool drawSizes(RsvgHandle* handle, double ownWidth, double ownHeight,
+               const std::vector<PixelSize>& sizes, const std::vector<size_t>& offsets,
+               const std::vector<size_t>& which, uint8_t* pixels, std::string& error) {
+    for (size_t i : which)
+        if (!drawInto(handle, ownWidth, ownHeight, sizes[i], pixels + offsets[i], error))
+            return false;
+    return true;
+}
+
+// The child: parses the document once, then draws the sizes, the larger half of the work
+// in a process of its own when there are several sizes, so that both processors draw.
+// Error texts go to the pipe; the child ends without running the parent's exit handlers.
+[[noreturn]] void drawInChild(const uint8_t* data, size_t size, const std::vector<PixelSize>& sizes,
+                              const std::vector<size_t>& offsets, uint8_t* pixels, int pipe) {
     std::string error;
     bool ok = false;
     try {
-        ok = drawInto(data, size, width, height, pixels, error);
+        HandleOwner handle = openDocument(data, size, error);
+        double ownWidth = 0;
+        double ownHeight = 0;
+        if (handle && ownSize(handle.get(), ownWidth, ownHeight, error)) {
+            // Largest first, each to the share with less area so far.
+            std::vector<size_t> order(sizes.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            const auto area = [&sizes](size_t i) {
+                return uint64_t{sizes[i].width} * sizes[i].height;
+            };
+            std::stable_sort(order.begin(), order.end(),
+                             [&area](size_t a, size_t b) { return area(a) > area(b); });
+            std::vector<size_t> mine;
+            std::vector<size_t> other;
+            uint64_t mineArea = 0;
+            uint64_t otherArea = 0;
+            for (size_t i : order) {
+                const bool toOther = !mine.empty() && otherArea < mineArea;
+                (toOther ? other : mine).push_back(i);
+                (toOther ? otherArea : mineArea) += area(i);
+            }
+            pid_t helper = -1;
+            if (!other.empty()) {
+                helper = ::fork();
+                if (helper == 0) {
+                    const bool drawn = drawSizes(handle.get(), ownWidth, ownHeight, sizes, offsets,
+                                                 other, pixels, error);
+                    if (!drawn && !error.empty()) [[maybe_unused]]
+                        const ssize_t written = ::write(pipe, error.data(), error.size());
+                    ::_exit(drawn ? 0 : 1);
+                }
+                if (helper < 0)  // no second process: this one draws everything
+                    mine.insert(mine.end(), other.begin(), other.end());
+            }
+            ok = drawSizes(handle.get(), ownWidth, ownHeight, sizes, offsets, mine, pixels, error);
+            if (helper > 0) {
+                int status = 0;
+                while (::waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (WIFSIGNALED(status)) {
+                    ok = false;
+                    error = "SVG: the drawing library stopped with signal " +
+                            std::to_string(WTERMSIG(status));
+                } else if (WEXITSTATUS(status) != 0) {
+                    ok = false;
+                    error.clear();  // the helper wrote its message: one is enough
+                }
+            }
+        }
     } catch (...) {
         error = "SVG: out of memory";
     }
@@ -221,33 +284,54 @@ struct SharedPixels {
 
 }  // namespace
 
-bool renderSvgDocument(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                       double seconds, uint8_t*& pixelsOut, std::string& error) {
-    if (width == 0 || height == 0 || width > svg::kMaxDrawSide || height > svg::kMaxDrawSide ||
-        cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width)) !=
-            static_cast<int>(width) * 4) {
-        error = "SVG: cannot draw at " + std::to_string(width) + "x" + std::to_string(height) +
-                ": at most " + std::to_string(svg::kMaxDrawSide) + " pixels a side";
+bool renderSvgDocument(const uint8_t* data, size_t size, const uint32_t* widths,
+                       const uint32_t* heights, size_t count, double seconds,
+                       std::vector<uint8_t*>& pixelsOut, std::string& error) {
+    std::vector<PixelSize> sizes;
+    std::vector<size_t> offsets;
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t width = widths[i];
+        const uint32_t height = heights[i];
+        if (width == 0 || height == 0 || width > svg::kMaxDrawSide || height > svg::kMaxDrawSide ||
+            cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width)) !=
+                static_cast<int>(width) * 4) {
+            error = "SVG: cannot draw at " + std::to_string(width) + "x" + std::to_string(height) +
+                    ": at most " + std::to_string(svg::kMaxDrawSide) + " pixels a side";
+            return false;
+        }
+        sizes.push_back({width, height});
+        offsets.push_back(total);
+        total += size_t{width} * height * 4;
+    }
+    if (sizes.empty()) {
+        error = "SVG: no size to draw at";
         return false;
     }
-    // The drawing runs in a child process over pixels shared with it: a drawing that takes
+    const auto outOfMemory = [&] {
+        error = sizes.size() == 1
+                    ? "SVG: out of memory for a " + std::to_string(sizes[0].width) + "x" +
+                          std::to_string(sizes[0].height) + " drawing"
+                    : "SVG: out of memory for " + std::to_string(sizes.size()) + " drawings";
+        return false;
+    };
+    // The drawing runs in child processes over pixels shared with them: a drawing that takes
     // longer than the time given is ended there, and nothing it does reaches this process
     // but the pixels and one line of text.
     SharedPixels shared;
-    shared.bytes = size_t{width} * height * 4;
+    shared.bytes = total;
     shared.address =
         ::mmap(nullptr, shared.bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int fds[2] = {-1, -1};
-    if (shared.address == MAP_FAILED || ::pipe2(fds, O_CLOEXEC) != 0) {
-        error = "SVG: out of memory for a " + std::to_string(width) + "x" + std::to_string(height) +
-                " drawing";
-        return false;
-    }
+    if (shared.address == MAP_FAILED || ::pipe2(fds, O_CLOEXEC) != 0)
+        return outOfMemory();
     auto* pixels = static_cast<uint8_t*>(shared.address);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        drawInChild(data, size, width, height, pixels, fds[1]);
+        // A group of its own, so that a drawing past its time is ended with its helper.
+        ::setpgid(0, 0);
+        drawInChild(data, size, sizes, offsets, pixels, fds[1]);
     }
     ::close(fds[1]);
     if (child < 0) {
@@ -255,7 +339,8 @@ bool renderSvgDocument(const uint8_t* data, size_t size, uint32_t width, uint32_
         error = "SVG: cannot start drawing";
         return false;
     }
-    // Wait for the child's end of the pipe to close (it ends), or for the time to pass.
+    ::setpgid(child, child);  // as the child does, whichever runs first
+    // Wait for the children's end of the pipe to close (they end), or for the time to pass.
     std::string message;
     bool timedOut = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -281,8 +366,10 @@ bool renderSvgDocument(const uint8_t* data, size_t size, uint32_t width, uint32_
             break;
     }
     ::close(fds[0]);
-    if (timedOut)
+    if (timedOut) {
+        ::kill(-child, SIGKILL);
         ::kill(child, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -299,14 +386,19 @@ bool renderSvgDocument(const uint8_t* data, size_t size, uint32_t width, uint32_
                                       : std::string("SVG: the drawing cannot be drawn");
         return false;
     }
-    auto* buffer = static_cast<uint8_t*>(std::malloc(shared.bytes));
-    if (!buffer) {
-        error = "SVG: out of memory for a " + std::to_string(width) + "x" + std::to_string(height) +
-                " drawing";
-        return false;
+    std::vector<uint8_t*> buffers;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const size_t bytes = size_t{sizes[i].width} * sizes[i].height * 4;
+        auto* buffer = static_cast<uint8_t*>(std::malloc(bytes));
+        if (!buffer) {
+            for (uint8_t* made : buffers)
+                std::free(made);
+            return outOfMemory();
+        }
+        std::memcpy(buffer, pixels + offsets[i], bytes);
+        buffers.push_back(buffer);
     }
-    std::memcpy(buffer, pixels, shared.bytes);
-    pixelsOut = buffer;
+    pixelsOut = std::move(buffers);
     return true;
 }
 

@@ -4,16 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit::codecs::metafile {
 
 // The document's own size in pixels (see VelmoraMetafileRenderer::measureSvg).
 bool measureSvgDocument(const uint8_t* data, size_t size, double& width, double& height,
                         std::string& error);
-// Draws the document stretched to width x height into a malloc'd buffer of blue, green,
-// red and alpha bytes (not premultiplied), top row first, in a child process that is
-// ended after `seconds`.
-bool renderSvgDocument(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                       double seconds, uint8_t*& pixelsOut, std::string& error);
+// Draws the document stretched to each of count sizes (widths[i] x heights[i]) into
+// malloc'd buffers of blue, green, red and alpha bytes (not premultiplied), top row first,
+// in child processes that are ended after `seconds`. On failure no buffer is handed out.
+bool renderSvgDocument(const uint8_t* data, size_t size, const uint32_t* widths,
+                       const uint32_t* heights, size_t count, double seconds,
+                       std::vector<uint8_t*>& pixelsOut, std::string& error);
 
 }  // namespace kit::codecs::metafile

@@ -265,3 +265,55 @@ TEST(Svg, ADrawingThatTakesTooLongIsEndedAtTheTimeLimit) {
         << error;
     EXPECT_EQ(out.alphaAt(0, 7), 255);
 }
+
+TEST(Svg, SeveralSizesDrawnTogetherAreTheSizesDrawnOneByOne) {
+    // A drawing with a gradient and a blur, drawn at sizes spread over both processes.
+    const std::vector<uint8_t> bytes =
+        Bytes(Svg("width=\"64\" height=\"48\"",
+                  "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#08f\"/>"
+                  "<stop offset=\"1\" stop-color=\"#f80\" stop-opacity=\"0.3\"/></linearGradient>"
+                  "<filter id=\"b\"><feGaussianBlur stdDeviation=\"2\"/></filter></defs>"
+                  "<rect x=\"4\" y=\"4\" width=\"56\" height=\"40\" rx=\"9\" fill=\"url(#g)\"/>"
+                  "<circle cx=\"32\" cy=\"24\" r=\"12\" fill=\"#123\" filter=\"url(#b)\"/>"));
+    const std::vector<codecs::svg::DrawSize> sizes = {{256, 192}, {16, 12}, {48, 36}, {128, 96},
+                                                      {20, 15},   {64, 48}, {7, 31}};
+    std::vector<Image> drawn;
+    std::string error;
+    ASSERT_TRUE(codecs::svg::drawSizes(bytes.data(), bytes.size(), sizes, drawn, error)) << error;
+    ASSERT_EQ(drawn.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height));
+        Image alone;
+        ASSERT_TRUE(codecs::svg::draw(bytes.data(), bytes.size(), sizes[i].width, sizes[i].height,
+                                      alone, error))
+            << error;
+        ASSERT_EQ(drawn[i].width(), sizes[i].width);
+        ASSERT_EQ(drawn[i].height(), sizes[i].height);
+        EXPECT_EQ(codectest::MaxDifference(drawn[i], alone), 0);
+        EXPECT_FALSE(AllTransparent(drawn[i]));
+    }
+
+    // One size out of bounds, a damaged document, or the time running out: no drawing.
+    const std::vector<uint8_t> damaged = Bytes("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
+    std::string body = "<filter id=\"f\"><feGaussianBlur stdDeviation=\"300\"/></filter>";
+    for (int i = 0; i < 10; ++i)
+        body += "<rect width=\"2048\" height=\"2048\" filter=\"url(#f)\"/>";
+    const std::vector<uint8_t> slow = Bytes(Svg("width=\"2048\" height=\"2048\"", body));
+    const struct {
+        const std::vector<uint8_t>& bytes;
+        std::vector<codecs::svg::DrawSize> sizes;
+        const char* error;
+    } refused[] = {
+        {bytes, {{16, 16}, {40000, 4}}, "SVG: cannot draw at 40000x4"},
+        {damaged, {{16, 16}, {32, 32}}, "SVG: "},
+        {slow, {{2048, 2048}, {2000, 2000}}, "SVG: the drawing takes longer than 0.5 s"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        error.clear();
+        EXPECT_FALSE(
+            codecs::svg::drawSizes(c.bytes.data(), c.bytes.size(), c.sizes, drawn, error, 0.5));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_TRUE(drawn.empty());
+    }
+}
