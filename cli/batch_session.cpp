@@ -86,7 +86,7 @@ bool ParseSizeList(const std::string& text, std::vector<int>& sizes) {
     return !sizes.empty();
 }
 
-bool CBatchSession::Import(const std::vector<std::string>& inputs) {
+bool CBatchSession::Import(const std::vector<std::string>& inputs, bool forSizes) {
     // Clear errors for what the import would pass over or stop at without a word.
     for (const std::string& input : inputs) {
         std::error_code error;
@@ -100,6 +100,7 @@ bool CBatchSession::Import(const std::vector<std::string>& inputs) {
     std::vector<std::string> paths;
     for (const std::string& input : inputs)
         paths.push_back(fs::absolute(input).lexically_normal().string());
+    m_pImporter->m_bVectorPagesUndrawn = forSizes;
     m_pImporter->ImportFiles(paths);
     const CImportOutcome& outcome = m_pImporter->LastOutcome();
     bool ok = true;

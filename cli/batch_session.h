@@ -41,7 +41,9 @@ public:
 
     // Imports every page of every input; false (after saying why on standard error)
     // when an input is missing, unreadable, of an unknown format or fails to decode.
-    bool Import(const std::vector<std::string>& inputs);
+    // forSizes: MakeSizes follows, so vector drawings are measured, not drawn (their sizes
+    // are drawn from the source).
+    bool Import(const std::vector<std::string>& inputs, bool forSizes = false);
     // Replaces each input's pages by square icons of the sizes, each made from the
     // smallest page at least that large, else from the largest page (MakeSizeSet).
     bool MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes,

@@ -37,7 +37,7 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
     if (OutputIsAnInput(o.inputs, output))
         return 2;
     CBatchSession session;
-    if (!session.Import(o.inputs))
+    if (!session.Import(o.inputs, !sizes.empty()))
         return 1;
     if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes))
         return 1;

@@ -38,7 +38,7 @@ int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
     if (OutputIsAnInput(o.inputs, output))
         return 2;
     CBatchSession session;
-    if (!session.Import(o.inputs))
+    if (!session.Import(o.inputs, !sizes.empty()))
         return 1;
     CSizeSetOptions sizeOptions;
     sizeOptions.m_bSharpen = !o.noSharpen;

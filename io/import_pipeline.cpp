@@ -193,6 +193,8 @@ CIcoImage* CImportPipeline::LoadImagePage(const std::string& path, int page) {
                 NoteFailure(path, m_strPageError);
                 return nullptr;
             }
+        } else if (m_bVectorPagesUndrawn && page == 0 && LoadVectorPageUndrawn(image, path)) {
+            // Measured only: the caller draws it at the sizes it makes.
         } else if (!kit::load(image, path, type, page)) {
             m_strPageError = image.lastError();
             NoteFailure(path, m_strPageError);

@@ -53,6 +53,9 @@ public:
     // velmora-cli's rule: the first file that fails ends the import, and the caller
     // reports it. Otherwise each failure is shown and the import goes on.
     bool m_bStopAtFailure = false;
+    // The caller replaces each vector drawing by sizes drawn from its source (velmora-cli
+    // --sizes): its page is measured, not drawn at its own size.
+    bool m_bVectorPagesUndrawn = false;
 
 private:
     // One path of the list: skipped, imported with all its pages, or the end of the

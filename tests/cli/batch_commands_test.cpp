@@ -246,6 +246,27 @@ TEST_F(BatchCommands, VectorDrawingsAreReadByEveryCommandAndResizedByDrawingAfre
     ASSERT_EQ(Run("export logo.svg --format png --folder ."), 0) << Errors();
     ASSERT_EQ(Pages("logo.png").size(), 1u);
     EXPECT_TRUE(same(Pages("logo.png")[0], drawn(24, 12)));
+
+    // Sizes made from the drawing: each drawn afresh at its size (half as high, as the
+    // drawing is), centred on transparency; largest first.
+    ASSERT_EQ(Run("icon logo.svgz --sizes 16,48,32 --png-entries all -o sizes.ico"), 0) << Errors();
+    const std::vector<kit::Image> squares = Pages("sizes.ico");
+    ASSERT_EQ(squares.size(), 3u);
+    for (const auto& [square, side] :
+         {std::pair{squares[0], 48u}, {squares[1], 32u}, {squares[2], 16u}}) {
+        SCOPED_TRACE(side);
+        ASSERT_EQ(square.width(), side);
+        const kit::Image picture = drawn(side, side / 2);
+        const uint32_t bottom = side / 4;  // rows count from the bottom
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x) {
+                const bool inside = y >= bottom && y < bottom + side / 2;
+                ASSERT_TRUE(inside ? square.pixelColor(x, y, true) ==
+                                         picture.pixelColor(x, y - bottom, true)
+                                   : square.alphaAt(x, y) == 0)
+                    << x << "," << y;
+            }
+    }
 }
 
 TEST_F(BatchCommands, ExportNamesFilesAfterTheirSourceAndReplacesNothing) {

@@ -2,6 +2,7 @@
 // of their pixels turns them into raster items, and undo and revert bring the source back.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "kit/codec.h"
@@ -14,6 +15,7 @@
 #include "ops/resample_rotate.h"
 #include "support/collection_fixture.h"
 #include "support/scripted_ui.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -140,4 +142,35 @@ TEST(VectorItem, RotateMakesARasterItemAndAPlainItemHasNothingToDraw) {
     std::string error;
     EXPECT_FALSE(DrawVectorSource(plain, 8, 8, out, error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(VectorItem, APageMeasuredButNotDrawnKeepsItsSizeAndSourceAndOtherFilesLoadAsUsual) {
+    CTempDir dir;
+    std::ofstream(dir.file("disc.svg")) << kDisc;
+    CIcoImage page;
+    page.setFrame(0);
+    ASSERT_TRUE(LoadVectorPageUndrawn(page, dir.file("disc.svg")));
+    EXPECT_EQ(page.width(), 16u);
+    EXPECT_EQ(page.height(), 16u);
+    EXPECT_EQ(page.type(), kit::IMAGE_TYPE_SVG);
+    EXPECT_EQ(page.numFrames(), 1);
+    ASSERT_TRUE(page.alphaIsValid());
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(page.alphaAt(x, y), 0);
+    kit::Image drawn;
+    std::string error;
+    ASSERT_TRUE(DrawVectorSource(page, 16, 16, drawn, error)) << error;
+    EXPECT_TRUE(SamePixels(drawn, Drawn(16, 16)));
+
+    // A raster file, a missing one: the caller loads them as usual.
+    CIcoImage raster = VectorItem(kDisc);
+    ASSERT_TRUE(kit::save(raster, dir.file("disc.png"), kit::IMAGE_TYPE_PNG));
+    for (const char* name : {"disc.png", "gone.svg"}) {
+        CIcoImage untouched;
+        untouched.setFrame(4);
+        EXPECT_FALSE(LoadVectorPageUndrawn(untouched, dir.file(name))) << name;
+        EXPECT_FALSE(untouched.isValid());
+        EXPECT_EQ(untouched.frame(), 4);
+    }
 }
