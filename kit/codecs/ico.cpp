@@ -209,11 +209,14 @@ void writeBitmap(const Image& img, int bitCount, std::vector<uint8_t>& out) {
     }
 }
 
-// The picture a PNG entry is written from: in the smallest mode without its resolution,
-// which an icon entry has no use for (its pHYs chunk would cost 21 bytes an entry).
+// The picture a PNG entry is written from: with PNG entries asked for, or in the smallest
+// mode, without its resolution, which an icon entry has no use for (its pHYs chunk would
+// cost 21 bytes an entry). Icons written without either keep the chunk in their large
+// entries, as they always had it.
 Image pngEntry(const Image& page) {
     Image entry = page;  // shares the pixels
-    if ((page.codecOption(IMAGE_TYPE_PNG) & PNG_OPT_SMALLEST) != 0) {
+    if ((page.codecOption(IMAGE_TYPE_PNG) & PNG_OPT_SMALLEST) != 0 ||
+        (page.codecOption(IMAGE_TYPE_ICO) & ICO_OPT_PNG_ENTRIES) != 0) {
         entry.setXDpi(0);
         entry.setYDpi(0);
     }

@@ -21,14 +21,19 @@ namespace {
 // and bench/compare_imagemagick.sh):
 // - up to kTrialBytes (a 128x128 RGBA icon entry): every filtering is deflated at a
 //   quick level and the smallest is deflated again at the level for its size;
-// - up to kAdaptiveBytes: the adaptive choice per row (smallest sum of absolute
-//   values);
+// - up to kAdaptiveBytes: no filter and the adaptive choice per row (smallest sum of
+//   absolute values), each deflated at kRankLevel, and the smaller deflated again at
+//   the level for its size (unfiltered flat drawings, the usual vector icon, deflate
+//   smaller than any filtering; photographic pictures want the adaptive choice);
 // - above: one filter for the whole picture, picked on a sample of rows.
 // The smallest mode tries every filtering up to kAdaptiveBytes and ends with Zopfli
 // there; above, it deflates at libdeflate's maximum.
 constexpr size_t kTrialBytes = 64u << 10;
 constexpr size_t kAdaptiveBytes = 4u << 20;
 constexpr int kTrialLevel = 6;
+// libdeflate's strongest level before its slow near-optimal parsing: it ranks the
+// filterings of large images as the final level does, where kTrialLevel does not.
+constexpr int kRankLevel = 9;
 // The smallest mode also chooses each row's filter by deflating it, up to an icon's
 // largest entry (256 x 256 with alpha).
 constexpr size_t kBruteBytes = 260u << 10;
@@ -254,17 +259,22 @@ bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, Png
                 keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, filtering),
                             kTrialLevel);
         } else if (raw <= kAdaptiveBytes) {
-            bestFiltered =
-                filterImage(rows, rowBytes, layout.height, bpp, paletted ? kNone : kMinSum);
+            keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kNone), kRankLevel);
+            if (!paletted)
+                keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kMinSum), kRankLevel);
         } else {
             const int filter = paletted ? kNone : sampledFilter(rows, rowBytes, layout.height, bpp);
             bestFiltered = filterImage(rows, rowBytes, layout.height, bpp, filter);
         }
         if (effort == PngEffort::Small || raw > kAdaptiveBytes) {
             // Zopfli would take minutes on a large picture: libdeflate's maximum instead.
-            best = deflateZlib(bestFiltered, effort == PngEffort::Small ? levelFor(raw) : 12);
-            if (best.empty())
+            std::vector<uint8_t> packed =
+                deflateZlib(bestFiltered, effort == PngEffort::Small ? levelFor(raw) : 12);
+            if (packed.empty())
                 throw std::bad_alloc();
+            // A ranking stream may be the smaller still: the levels parse differently.
+            if (best.empty() || packed.size() < best.size())
+                best = std::move(packed);
         }
         if (effort == PngEffort::Smallest && raw <= kAdaptiveBytes) {
             // A quick level ranks the filterings poorly for Zopfli: the two adaptive

@@ -71,8 +71,10 @@ TEST(IcoLayout, HeaderDirectoryAndBlocksByteByByte) {
         {"300x20 8-bit", PalettePicture(300, 20, 8), 8, 0, true},
     };
     std::vector<const Image*> pages;
-    for (const LayoutCase& c : cases)
+    for (LayoutCase& c : cases) {
+        c.image.setXDpi(120);  // not the default, which a reader would give as well
         pages.push_back(&c.image);
+    }
     const std::vector<uint8_t> file = EncodeIcon(pages);
     ASSERT_GE(file.size(), 6 + 16 * cases.size());
     EXPECT_EQ(U16(file, 0), 0u);
@@ -100,6 +102,8 @@ TEST(IcoLayout, HeaderDirectoryAndBlocksByteByByte) {
             ASSERT_TRUE(decode(back, file.data() + offset, bytes, IMAGE_TYPE_PNG))
                 << back.lastError();
             EXPECT_EQ(MaxDifference(back, c.image), 0);
+            // Written without the PNG-entry option, a large entry keeps its resolution.
+            EXPECT_EQ(back.xDpi(), 120);
             continue;
         }
         const size_t xorSize = XorSize(c.image, c.bitCount);
@@ -403,12 +407,11 @@ TEST(IcoRoundTrip, PngEntriesAtEverySizeReadBackHereInIcotoolAndImageMagick) {
                                              : static_cast<uint32_t>(images[i].bpp()));
         EXPECT_EQ(isPngAt(bytes, U32(bytes, entry + 12)), png[i]);
         if (png[i]) {
-            // The smallest mode leaves out the resolution chunk, which an entry has no use for.
+            // PNG entries leave out the resolution chunk, which an entry has no use for.
             const auto begin = bytes.begin() + U32(bytes, entry + 12);
             const std::string chunk = "pHYs";
-            EXPECT_EQ(std::search(begin, begin + U32(bytes, entry + 8), chunk.begin(),
-                                  chunk.end()) != begin + U32(bytes, entry + 8),
-                      i != 1);
+            EXPECT_EQ(std::search(begin, begin + U32(bytes, entry + 8), chunk.begin(), chunk.end()),
+                      begin + U32(bytes, entry + 8));
         }
         Image back;
         ASSERT_TRUE(load(back, file, IMAGE_TYPE_ICO, static_cast<int>(i))) << back.lastError();
