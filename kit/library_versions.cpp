@@ -14,11 +14,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 // jpeglib.h needs the standard types declared first.
 #include <jpeglib.h>
 
 #include "kit/codecs/metafile.h"
+#include "kit/codecs/metafile_renderer.h"
 
 namespace kit {
 
@@ -60,6 +62,21 @@ std::string JxlVersion() {
            std::to_string(number % 1000);
 }
 
+// The versions a module gives for its libraries, one "NAME\tVERSION" line each;
+// "unknown" for a library it does not name (or when the module cannot be loaded).
+void addModuleVersions(const std::string& lines, std::initializer_list<const char*> names,
+                       std::vector<LibraryVersion>& versions) {
+    for (const char* name : names) {
+        std::string version = "unknown";
+        const std::string key = std::string(name) + "\t";
+        if (const size_t at = lines.find(key); at != std::string::npos) {
+            const size_t start = at + key.size();
+            version = lines.substr(start, lines.find('\n', start) - start);
+        }
+        versions.push_back({name, version});
+    }
+}
+
 }  // namespace
 
 std::vector<LibraryVersion> libraryVersions() {
@@ -77,18 +94,10 @@ std::vector<LibraryVersion> libraryVersions() {
         {"libheif", Text(heif_get_version())},
         {"libjxl", JxlVersion()},
     };
-    // The module's lines: NAME, a tab, VERSION.
     std::string error;
-    const std::string module = codecs::metafile::rendererLibraries(error);
-    for (const char* name : {"libwmf", "libemf2svg", "librsvg"}) {
-        std::string version = "unknown";
-        const std::string key = std::string(name) + "\t";
-        if (const size_t at = module.find(key); at != std::string::npos) {
-            const size_t start = at + key.size();
-            version = module.substr(start, module.find('\n', start) - start);
-        }
-        versions.push_back({name, version});
-    }
+    const VelmoraMetafileRenderer* renderer = codecs::metafile::loadedRenderer(error);
+    addModuleVersions(renderer ? renderer->libraries() : "", {"libwmf", "libemf2svg", "librsvg"},
+                      versions);
     return versions;
 }
 
