@@ -2,9 +2,7 @@
 #include "kit/library_versions.h"
 
 #include <gif_lib.h>
-#include <jxl/decode.h>
 #include <libdeflate.h>
-#include <libheif/heif.h>
 #include <libmng.h>
 #include <openjpeg.h>
 #include <png.h>
@@ -19,6 +17,7 @@
 // jpeglib.h needs the standard types declared first.
 #include <jpeglib.h>
 
+#include "kit/codecs/heif_jxl.h"
 #include "kit/codecs/metafile.h"
 #include "kit/codecs/metafile_renderer.h"
 
@@ -55,13 +54,6 @@ std::string WebpVersion() {
            std::to_string(number & 0xFF);
 }
 
-// libjxl counts it as MAJOR * 1000000 + MINOR * 1000 + PATCH.
-std::string JxlVersion() {
-    const uint32_t number = JxlDecoderVersion();
-    return std::to_string(number / 1000000) + "." + std::to_string(number / 1000 % 1000) + "." +
-           std::to_string(number % 1000);
-}
-
 // The versions a module gives for its libraries, one "NAME\tVERSION" line each;
 // "unknown" for a library it does not name (or when the module cannot be loaded).
 void addModuleVersions(const std::string& lines, std::initializer_list<const char*> names,
@@ -91,10 +83,10 @@ std::vector<LibraryVersion> libraryVersions() {
         {"zlib", Text(zlibVersion())},
         {"libdeflate", LIBDEFLATE_VERSION_STRING},
         {"libwebp", WebpVersion()},
-        {"libheif", Text(heif_get_version())},
-        {"libjxl", JxlVersion()},
     };
     std::string error;
+    const VelmoraHeifJxlDecoder* decoder = codecs::heif_jxl::loadedDecoder(error);
+    addModuleVersions(decoder ? decoder->libraries() : "", {"libheif", "libjxl"}, versions);
     const VelmoraMetafileRenderer* renderer = codecs::metafile::loadedRenderer(error);
     addModuleVersions(renderer ? renderer->libraries() : "", {"libwmf", "libemf2svg", "librsvg"},
                       versions);
