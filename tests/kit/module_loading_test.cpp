@@ -5,13 +5,12 @@
 // no other test has loaded a module first.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/codec.h"
+#include "kit/codecs/picture_codec_test_util.h"
 #include "kit/image_types.h"
 #include "support/temp_dir.h"
 
@@ -19,15 +18,19 @@ using namespace kit;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The box an AVIF or HEIC file starts with, naming its major brand.
+std::vector<uint8_t> FtypBox(const char* brand) {
+    std::vector<uint8_t> box{0, 0, 0, 20, 'f', 't', 'y', 'p'};
+    box.insert(box.end(), brand, brand + 4);
+    box.insert(box.end(), {0, 0, 0, 0, 'm', 'i', 'f', '1'});
+    return box;
 }
 
 // Expects this process to have the HEIF and JPEG XL decoder (with each library it pulls
 // in) and the metafile renderer (with librsvg) mapped or not, as said.
 void ExpectMapped(const std::string& stage, bool heifJxl, bool metafile) {
-    const std::string maps = ReadText("/proc/self/maps");
+    const std::vector<uint8_t> bytes = ReadBytes("/proc/self/maps");
+    const std::string maps(bytes.begin(), bytes.end());
     ASSERT_FALSE(maps.empty());
     const struct {
         const char* file;
@@ -53,18 +56,14 @@ void ExpectMapped(const std::string& stage, bool heifJxl, bool metafile) {
 
 TEST(ModuleLoading, AModuleIsMappedWhenAFileOfItsFormatsIsFirstDecoded) {
     CTempDir dir;
-    Image picture;
-    ASSERT_TRUE(picture.create(5, 4, 24));
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 5; ++x)
-            picture.setPixelColor(x, y, RgbQuad{uint8_t(x * 50), uint8_t(y * 60), 90, 0});
+    Image picture = picturetest::Pattern(5, 4, false);
     const std::string png = dir.file("picture.png");
     ASSERT_TRUE(save(picture, png, IMAGE_TYPE_PNG)) << picture.lastError();
     const std::string jxl = dir.file("picture.jxl");
     std::string said;
-    ASSERT_EQ(RunCommand("cjxl '" + png + "' '" + jxl + "' -d 0 2>&1", &said), 0) << said;
-    const std::string jxlText = ReadText(jxl);
-    const std::vector<uint8_t> jxlBytes(jxlText.begin(), jxlText.end());
+    ASSERT_EQ(RunCommand("cjxl " + Quoted(png) + " " + Quoted(jxl) + " -d 0 2>&1", &said), 0)
+        << said;
+    const std::vector<uint8_t> jxlBytes = ReadBytes(jxl);
     std::vector<uint8_t> wmf;
     std::string error;
     ASSERT_TRUE(encode({&picture}, IMAGE_TYPE_WMF, "wmf", wmf, error)) << error;
@@ -73,14 +72,11 @@ TEST(ModuleLoading, AModuleIsMappedWhenAFileOfItsFormatsIsFirstDecoded) {
     ASSERT_TRUE(load(read, png, IMAGE_TYPE_PNG)) << read.lastError();
     PageInfo info;
     ASSERT_TRUE(probe(info, png, IMAGE_TYPE_UNKNOWN, 0, error)) << error;
-    const std::vector<uint8_t> avif{0,   0,   0, 20, 'f', 't', 'y', 'p', 'a', 'v',
-                                    'i', 'f', 0, 0,  0,   0,   'm', 'i', 'f', '1'};
-    std::vector<uint8_t> heic = avif;
-    std::copy_n("heic", 4, heic.begin() + 8);
-    EXPECT_EQ(detectType(jxlBytes.data(), jxlBytes.size()), IMAGE_TYPE_JXL);
-    EXPECT_EQ(detectType(avif.data(), avif.size()), IMAGE_TYPE_AVIF);
-    EXPECT_EQ(detectType(heic.data(), heic.size()), IMAGE_TYPE_HEIC);
-    EXPECT_EQ(detectType(wmf.data(), wmf.size()), IMAGE_TYPE_WMF);
+    for (const auto& [bytes, type] : {std::pair{jxlBytes, IMAGE_TYPE_JXL},
+                                      {FtypBox("avif"), IMAGE_TYPE_AVIF},
+                                      {FtypBox("heic"), IMAGE_TYPE_HEIC},
+                                      {wmf, IMAGE_TYPE_WMF}})
+        EXPECT_EQ(detectType(bytes.data(), bytes.size()), type);
     ExpectMapped("a PNG read and probed, the others recognised", false, false);
 
     ASSERT_TRUE(decode(read, jxlBytes.data(), jxlBytes.size(), IMAGE_TYPE_UNKNOWN))
