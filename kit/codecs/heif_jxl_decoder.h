@@ -1,5 +1,5 @@
 // The HEIF and JPEG XL decoder's entry point. libheif (with libde265, x265, libaom and
-// dav1d) and libjxl (with libhwy and brotli) take some 13 ms to load and start, which
+// dav1d) and libjxl (with libhwy and brotli) take some 9 ms to load and start, which
 // every run would pay; they live in a module of their own (libvelmora_heif_jxl.so) that
 // the kit loads the first time a HEIC, AVIF or JPEG XL file is decoded or probed.
 // Recognising those files by their bytes stays in the kit and never loads it.
