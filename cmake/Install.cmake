@@ -1,6 +1,6 @@
 # Installation and the Debian package.
 #
-# The programs, the converter, the metafile module and the help file go into one
+# The programs, the converter, the kit's modules and the help file go into one
 # program folder, lib/velmora, where each finds the others beside itself (the program
 # folder is that of the running program file); bin/velmora and bin/velmora-cli are
 # links to them. Then the desktop entry, the application icon at the usual sizes
@@ -12,7 +12,7 @@ include(GNUInstallDirs)
 set(VELMORA_PROGRAM_DIR lib/velmora)
 
 install(TARGETS velmora velmora-cli psd2png RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR})
-install(TARGETS velmora_metafile LIBRARY DESTINATION ${VELMORA_PROGRAM_DIR})
+install(TARGETS velmora_metafile velmora_heif_jxl LIBRARY DESTINATION ${VELMORA_PROGRAM_DIR})
 install(FILES ${VELMORA_HELP_FILE} DESTINATION ${VELMORA_PROGRAM_DIR})
 foreach(program velmora velmora-cli)
   install(CODE "

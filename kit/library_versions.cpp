@@ -2,9 +2,7 @@
 #include "kit/library_versions.h"
 
 #include <gif_lib.h>
-#include <jxl/decode.h>
 #include <libdeflate.h>
-#include <libheif/heif.h>
 #include <libmng.h>
 #include <openjpeg.h>
 #include <png.h>
@@ -14,11 +12,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 // jpeglib.h needs the standard types declared first.
 #include <jpeglib.h>
 
+#include "kit/codecs/heif_jxl.h"
 #include "kit/codecs/metafile.h"
+#include "kit/codecs/metafile_renderer.h"
 
 namespace kit {
 
@@ -53,11 +54,19 @@ std::string WebpVersion() {
            std::to_string(number & 0xFF);
 }
 
-// libjxl counts it as MAJOR * 1000000 + MINOR * 1000 + PATCH.
-std::string JxlVersion() {
-    const uint32_t number = JxlDecoderVersion();
-    return std::to_string(number / 1000000) + "." + std::to_string(number / 1000 % 1000) + "." +
-           std::to_string(number % 1000);
+// The versions a module gives for its libraries, one "NAME\tVERSION" line each;
+// "unknown" for a library it does not name (or when the module cannot be loaded).
+void addModuleVersions(const std::string& lines, std::initializer_list<const char*> names,
+                       std::vector<LibraryVersion>& versions) {
+    for (const char* name : names) {
+        std::string version = "unknown";
+        const std::string key = std::string(name) + "\t";
+        if (const size_t at = lines.find(key); at != std::string::npos) {
+            const size_t start = at + key.size();
+            version = lines.substr(start, lines.find('\n', start) - start);
+        }
+        versions.push_back({name, version});
+    }
 }
 
 }  // namespace
@@ -74,21 +83,13 @@ std::vector<LibraryVersion> libraryVersions() {
         {"zlib", Text(zlibVersion())},
         {"libdeflate", LIBDEFLATE_VERSION_STRING},
         {"libwebp", WebpVersion()},
-        {"libheif", Text(heif_get_version())},
-        {"libjxl", JxlVersion()},
     };
-    // The module's lines: NAME, a tab, VERSION.
     std::string error;
-    const std::string module = codecs::metafile::rendererLibraries(error);
-    for (const char* name : {"libwmf", "libemf2svg", "librsvg"}) {
-        std::string version = "unknown";
-        const std::string key = std::string(name) + "\t";
-        if (const size_t at = module.find(key); at != std::string::npos) {
-            const size_t start = at + key.size();
-            version = module.substr(start, module.find('\n', start) - start);
-        }
-        versions.push_back({name, version});
-    }
+    const VelmoraHeifJxlDecoder* decoder = codecs::heif_jxl::loadedDecoder(error);
+    addModuleVersions(decoder ? decoder->libraries() : "", {"libheif", "libjxl"}, versions);
+    const VelmoraMetafileRenderer* renderer = codecs::metafile::loadedRenderer(error);
+    addModuleVersions(renderer ? renderer->libraries() : "", {"libwmf", "libemf2svg", "librsvg"},
+                      versions);
     return versions;
 }
 

@@ -1,31 +1,23 @@
-// HEIC and AVIF on libheif: every top-level image of the file is a page, the primary
-// image first and the others in the file's order (a thumbnail, an alpha or a depth image
-// belongs to its image and is no page). Pages are 24-bit with an alpha plane when the
-// image has alpha, turned and mirrored as the file asks. The two formats share the
-// decoder; the file's brands tell them apart.
-#include <libheif/heif.h>
-
+// HEIC and AVIF: every top-level image of the file is a page, the primary image first
+// and the others in the file's order (a thumbnail, an alpha or a depth image belongs to
+// its image and is no page). Pages are 24-bit with an alpha plane when the image has
+// alpha, turned and mirrored as the file asks. The two formats share the decoder, in the
+// module loaded on first use (heif_jxl.h); the file's brands, read here, tell them apart.
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
-#include "kit/codecs/raster_util.h"
-#include "kit/codecs/rgba_rows.h"
-#include "kit/codecs/work_limits.h"
+#include "kit/codecs/failure.h"
+#include "kit/codecs/heif_jxl.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
 
 namespace {
-
-// Bytes a pixel may cost while it is decoded: the coded planes (up to 16 bits a sample,
-// colour and alpha) and the RGBA result.
-constexpr uint64_t kWorkBytesPerPixel = 12;
 
 // The brands of an ISO media file's leading "ftyp" box: major brand first; empty when the
 // file does not start with one.
@@ -60,128 +52,14 @@ bool sniffHeic(const uint8_t* d, size_t n) {
            hasBrand(b, {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"});
 }
 
-struct ContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleRelease {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageRelease {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct OptionsFree {
-    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
-};
-
-// Whether libheif has a decoder of this id for the coding.
-bool hasDecoder(heif_compression_format coding, const char* id) {
-    const heif_decoder_descriptor* list[16];
-    const int n = heif_get_decoder_descriptors(coding, list, 16);
-    for (int i = 0; i < n; ++i)
-        if (std::strcmp(heif_decoder_descriptor_get_id_name(list[i]), id) == 0)
-            return true;
-    return false;
-}
-
-bool libraryFailure(const heif_error& e, const char* format, const std::string& what,
-                    std::string& error) {
-    std::string text = what;
-    if (e.code == heif_error_Memory_allocation_error)
-        text += ": out of memory";
-    else if (e.code == heif_error_Unsupported_feature || e.code == heif_error_Unsupported_filetype)
-        text += std::string(": not supported (") + (e.message ? e.message : "") + ")";
-    else if (e.subcode == heif_suberror_End_of_data)
-        text += ": the file is truncated";
-    else if (e.subcode == heif_suberror_Security_limit_exceeded)
-        text += std::string(": beyond libheif's limits (") + (e.message ? e.message : "") + ")";
-    else
-        text += std::string(": ") + (e.message && *e.message ? e.message : "the data is damaged");
-    return fail(error, format, text);
-}
-
 bool decodeHeifPage(const uint8_t* data, size_t size, int page, const char* format, Image& out,
                     std::string& error) {
     if (size == 0)
         return fail(error, format, "the file is empty");
     if (brands(data, size).empty())
         return fail(error, format, "not a HEIF file (no leading ftyp box)");
-    std::unique_ptr<heif_context, ContextFree> ctx(heif_context_alloc());
-    if (!ctx)
-        return fail(error, format, "out of memory");
-    heif_context_set_maximum_image_size_limit(ctx.get(), static_cast<int>(kMaxDimension));
-    heif_context_set_max_decoding_threads(ctx.get(), 0);
-    heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), data, size, nullptr);
-    if (e.code != heif_error_Ok)
-        return libraryFailure(e, format, "cannot read the file's boxes", error);
-
-    const int count = heif_context_get_number_of_top_level_images(ctx.get());
-    if (count <= 0)
-        return fail(error, format, "the file holds no image");
-    if (page < 0 || page >= count) {
-        return fail(error, format,
-                    "page " + std::to_string(page) + " does not exist: the file has " +
-                        std::to_string(count) + (count == 1 ? " page" : " pages"));
-    }
-    std::vector<heif_item_id> ids(static_cast<size_t>(count));
-    heif_context_get_list_of_top_level_image_IDs(ctx.get(), ids.data(), count);
-    heif_item_id primary = 0;
-    if (heif_context_get_primary_image_ID(ctx.get(), &primary).code == heif_error_Ok) {
-        // The primary image is page 0; the others keep their order.
-        for (size_t i = 0; i < ids.size(); ++i) {
-            if (ids[i] == primary) {
-                ids.erase(ids.begin() + static_cast<long>(i));
-                ids.insert(ids.begin(), primary);
-                break;
-            }
-        }
-    }
-    heif_image_handle* rawHandle = nullptr;
-    e = heif_context_get_image_handle(ctx.get(), ids[static_cast<size_t>(page)], &rawHandle);
-    std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
-    if (e.code != heif_error_Ok)
-        return libraryFailure(e, format, "cannot read image " + std::to_string(page), error);
-
-    const int w = heif_image_handle_get_width(handle.get());
-    const int h = heif_image_handle_get_height(handle.get());
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    const uint64_t pixels = uint64_t(std::max(w, 0)) * uint64_t(std::max(h, 0));
-    if (!checkExtent(uint64_t(std::max(w, 0)), uint64_t(std::max(h, 0)), format, error) ||
-        !checkWork(pixels, kWorkBytesPerPixel, format, "decoding", error) ||
-        !checkFill(pixels * 4, size, kRatioPicture, format, "the pixels", error))
-        return false;
-
-    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-    // AV1 through libaom when libheif has it: libdav1d 1.0 leaks on damaged streams (the
-    // fuzzer's findings in tests/data/crashers/avif). AV1 decoding is exact, so either
-    // decoder gives the same pixels.
-    if (options && options->version >= 4 && hasDecoder(heif_compression_AV1, "aom"))
-        options->decoder_id = "aom";
-    heif_image* rawImage = nullptr;
-    e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                          heif_chroma_interleaved_RGBA, options.get());
-    std::unique_ptr<heif_image, ImageRelease> image(rawImage);
-    if (e.code != heif_error_Ok)
-        return libraryFailure(e, format, "cannot decode image " + std::to_string(page), error);
-    int stride = 0;
-    const uint8_t* rgba =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int outW = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int outH = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!rgba || outW <= 0 || outH <= 0 || stride < outW * 4)
-        return fail(error, format, "libheif gave no pixels for image " + std::to_string(page));
-    // A grid whose tiles make a larger picture than the image's own header says is damaged
-    // (and a way to claim a huge picture past the checks above).
-    if (!((outW == w && outH == h) || (outW == h && outH == w))) {
-        return fail(error, format,
-                    "image " + std::to_string(page) + " decodes to " + std::to_string(outW) + "x" +
-                        std::to_string(outH) + ", not the " + std::to_string(w) + "x" +
-                        std::to_string(h) + " its header says");
-    }
-    if (!imageFromRgba(rgba, static_cast<uint32_t>(outW), static_cast<uint32_t>(outH),
-                       static_cast<size_t>(stride), alpha, format, out, error))
-        return false;
-    out.setNumFrames(count);
-    return true;
+    return heif_jxl::decodePage(&VelmoraHeifJxlDecoder::decodeHeif, data, size, page, format, out,
+                                error);
 }
 
 // A HEIF file of the other kind is refused, so that recognition by content names it.

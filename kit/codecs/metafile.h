@@ -36,10 +36,6 @@ void fitRenderSize(double width, double height, uint32_t& outWidth, uint32_t& ou
 // leaves pixels uncovered, through the renderer module (loaded on first use).
 bool renderMetafile(const uint8_t* data, size_t size, bool emf, Image& out, std::string& error);
 
-// The renderer module's libraries and their versions ("NAME\tVERSION" lines), loading
-// the module; empty with the reason when it cannot be loaded.
-std::string rendererLibraries(std::string& error);
-
 // The renderer module, loaded on the first call; nullptr with the reason when it cannot
 // be loaded. The SVG codec draws through it too.
 const VelmoraMetafileRenderer* loadedRenderer(std::string& error);

@@ -5,13 +5,6 @@
 
 namespace kit::codecs {
 
-bool checkSinglePage(int page, const char* format, std::string& error) {
-    if (page == 0)
-        return true;
-    return fail(error, format,
-                "page " + std::to_string(page) + " does not exist (the file has 1 page)");
-}
-
 namespace {
 
 bool makeImage(Image& out, uint64_t width, uint64_t height, int bpp, const char* format,
@@ -39,11 +32,6 @@ bool createImage(Image& out, uint64_t width, uint64_t height, int bpp, const cha
 bool createImageForOverwrite(Image& out, uint64_t width, uint64_t height, int bpp,
                              const char* format, std::string& error) {
     return makeImage(out, width, height, bpp, format, false, error);
-}
-
-bool fail(std::string& error, const char* format, const std::string& text) {
-    error = std::string(format) + ": " + text;
-    return false;
 }
 
 bool paletteIsGrey(const Image& image) {

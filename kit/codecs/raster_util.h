@@ -1,5 +1,5 @@
 // Small helpers shared by the hand-written raster codecs (TGA, PCX, WBMP, PNM, PGX,
-// Sun raster): the single-page check, image creation with an error text, sample
+// Sun raster): the failure texts (failure.h), image creation with an error text, sample
 // scaling, luminance, palette test, and the mapping of top-down file rows to image rows.
 #pragma once
 
@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "kit/codecs/byte_io.h"
+#include "kit/codecs/failure.h"
 #include "kit/image.h"
 
 namespace kit::codecs {
-
-// Fails with "<format>: page N does not exist (the file has 1 page)" for any page but 0.
-bool checkSinglePage(int page, const char* format, std::string& error);
 
 // out.create() with extents taken as 64-bit values, so that absurd header values are
 // refused by name instead of wrapping; on failure error is "<format>: <reason>".
@@ -24,9 +22,6 @@ bool createImage(Image& out, uint64_t width, uint64_t height, int bpp, const cha
 // The same with Image::createForOverwrite(): for decoders that write every byte.
 bool createImageForOverwrite(Image& out, uint64_t width, uint64_t height, int bpp,
                              const char* format, std::string& error);
-
-// Sets error to "<format>: <text>" and returns false, for one-line failure returns.
-bool fail(std::string& error, const char* format, const std::string& text);
 
 // A sample of 0..maxval scaled to 0..255, rounded to nearest; values above maxval give 255.
 inline uint8_t scaleTo8(uint32_t value, uint32_t maxval) {

@@ -48,9 +48,10 @@ TEST(Install, LaysOutProgramFolderDesktopEntryIconsAndManPagesUnderAnyPrefix) {
         const std::string root = stage.path() + prefix;
         for (const char* file :
              {"lib/velmora/velmora", "lib/velmora/velmora-cli", "lib/velmora/psd2png",
-              "lib/velmora/libvelmora_metafile.so", "lib/velmora/Velmora.chm",
-              "share/applications/velmora.desktop", "share/icons/hicolor/scalable/apps/velmora.svg",
-              "share/man/man1/velmora.1.gz", "share/man/man1/velmora-cli.1.gz"})
+              "lib/velmora/libvelmora_metafile.so", "lib/velmora/libvelmora_heif_jxl.so",
+              "lib/velmora/Velmora.chm", "share/applications/velmora.desktop",
+              "share/icons/hicolor/scalable/apps/velmora.svg", "share/man/man1/velmora.1.gz",
+              "share/man/man1/velmora-cli.1.gz"})
             EXPECT_TRUE(fs::is_regular_file(root + "/" + file)) << file;
         // The programs are called from bin; the program folder is lib/velmora.
         for (const char* program : {"velmora", "velmora-cli"}) {
@@ -181,7 +182,8 @@ TEST(Install, DebianPackageHoldsTheInstallationAndNamesItsDependencies) {
          {" ./usr/bin/velmora -> ../lib/velmora/velmora",
           " ./usr/bin/velmora-cli -> ../lib/velmora/velmora-cli", " ./usr/lib/velmora/velmora\n",
           " ./usr/lib/velmora/psd2png\n", " ./usr/lib/velmora/libvelmora_metafile.so\n",
-          " ./usr/lib/velmora/Velmora.chm\n", " ./usr/share/applications/velmora.desktop\n",
+          " ./usr/lib/velmora/libvelmora_heif_jxl.so\n", " ./usr/lib/velmora/Velmora.chm\n",
+          " ./usr/share/applications/velmora.desktop\n",
           " ./usr/share/icons/hicolor/48x48/apps/velmora.png\n",
           " ./usr/share/man/man1/velmora.1.gz\n"})
         EXPECT_NE(contents.find(file), std::string::npos) << file;
@@ -191,10 +193,11 @@ TEST(Install, DebianPackageHoldsTheInstallationAndNamesItsDependencies) {
               0);
     EXPECT_NE(control.find("Package: velmora\n"), std::string::npos);
     EXPECT_NE(control.find("Section: graphics\n"), std::string::npos);
-    // Found by dpkg-shlibdeps in the programs and the metafile module.
+    // Found by dpkg-shlibdeps in the programs and the kit's modules.
     for (const char* dependency :
          {"libqt6widgets6", "libqt6svg6", "libpng16-16", "libjpeg62-turbo", "libtiff6", "libgif7",
-          "libmng1", "libopenjp2-7", "libchm1", "libwmf-0.2-7", "libemf2svg1", "librsvg2-2"})
+          "libmng1", "libopenjp2-7", "libchm1", "libwmf-0.2-7", "libemf2svg1", "librsvg2-2",
+          "libheif1", "libjxl0.7"})
         EXPECT_NE(control.find(dependency), std::string::npos) << dependency;
 
     // On a clean system (no package installed) the archive provides every dependency.
