@@ -22,9 +22,11 @@ namespace {
 // - up to kTrialBytes (a 128x128 RGBA icon entry): every filtering is deflated at a
 //   quick level and the smallest is deflated again at the level for its size;
 // - up to kAdaptiveBytes: no filter and the adaptive choice per row (smallest sum of
-//   absolute values), each deflated at kRankLevel, and the smaller deflated again at
-//   the level for its size (unfiltered flat drawings, the usual vector icon, deflate
-//   smaller than any filtering; photographic pictures want the adaptive choice);
+//   absolute values), each deflated at kRankLevel. When the adaptive choice is the
+//   smaller it is deflated again at the level for its size, whose slow parsing pays on
+//   filtered rows. Rows that deflate smallest unfiltered are a flat drawing's long runs
+//   (the usual vector icon), which kRankLevel parses as well: the level for the size
+//   made a drawn 256-pixel icon 1% larger, so that stream stands;
 // - above: one filter for the whole picture, picked on a sample of rows.
 // The smallest mode tries every filtering up to kAdaptiveBytes and ends with Zopfli
 // there; above, it deflates at libdeflate's maximum.
@@ -254,19 +256,22 @@ bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, Png
         };
         const bool trial =
             raw <= kTrialBytes || (effort == PngEffort::Smallest && raw <= kAdaptiveBytes);
+        bool finalDeflate = true;
         if (trial) {
             for (int filtering = kNone; filtering < kFilterings; ++filtering)
                 keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, filtering),
                             kTrialLevel);
         } else if (raw <= kAdaptiveBytes) {
             keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kNone), kRankLevel);
+            const size_t unfiltered = best.size();
             if (!paletted)
                 keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kMinSum), kRankLevel);
+            finalDeflate = paletted || best.size() < unfiltered;
         } else {
             const int filter = paletted ? kNone : sampledFilter(rows, rowBytes, layout.height, bpp);
             bestFiltered = filterImage(rows, rowBytes, layout.height, bpp, filter);
         }
-        if (effort == PngEffort::Small || raw > kAdaptiveBytes) {
+        if ((effort == PngEffort::Small && finalDeflate) || raw > kAdaptiveBytes) {
             // Zopfli would take minutes on a large picture: libdeflate's maximum instead.
             std::vector<uint8_t> packed =
                 deflateZlib(bestFiltered, effort == PngEffort::Small ? levelFor(raw) : 12);

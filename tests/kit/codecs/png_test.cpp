@@ -214,6 +214,21 @@ Image IconLikePicture(const CTempDir& dir, int size) {
     return image;
 }
 
+// A flat drawing on transparency, as a vector icon is drawn: its rows deflate smallest
+// unfiltered.
+Image FlatDrawing(const CTempDir& dir, int size) {
+    const std::string file = dir.file("flat.png");
+    const std::string s = std::to_string(size);
+    Shell("convert -size " + s + "x" + s + " xc:none -fill '#2a6fdb' -draw 'roundrectangle 8,8 " +
+          std::to_string(size - 9) + "," + std::to_string(size - 9) +
+          ",24,24' -fill white -draw 'circle " + std::to_string(size / 2) + "," +
+          std::to_string(size / 2) + " " + std::to_string(size / 2) + "," +
+          std::to_string(size / 4) + "' -define png:color-type=6 " + Quote(file));
+    Image image;
+    EXPECT_TRUE(load(image, file, IMAGE_TYPE_PNG)) << image.lastError();
+    return image;
+}
+
 }  // namespace
 
 TEST(PngWrite, EveryModeDecodesToTheSamePixelsAndTheSmallestIsNoLarger) {
@@ -223,6 +238,7 @@ TEST(PngWrite, EveryModeDecodesToTheSamePixelsAndTheSmallestIsNoLarger) {
     cases.push_back({"middle 32-bit", TrueColorPicture(400, 300, true), 24, true, false});
     cases.push_back({"large 24-bit", TrueColorPicture(1200, 1200, false), 24, false, false});
     cases.push_back({"icon-like", IconLikePicture(dir, 96), 24, true, false});
+    cases.push_back({"flat drawing", FlatDrawing(dir, 256), 24, true, false});
     for (RoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> small, smallest;
