@@ -33,10 +33,12 @@ void CMWnd::OnConsole() {
 
 void CMWnd::OnTestIcon() {
     if (!m_pTestIcon) {
-        // It follows every rebuild of the list and every change of the selection.
+        // It follows every rebuild of the list, every change of the selection and every
+        // redraw of the preview (the threshold preview changes pixels as it runs).
         m_pTestIcon = new CTestIconWindow(m_images, *m_pList, this);
         connect(m_pList->model(), &QAbstractItemModel::modelReset, m_pTestIcon,
                 &CTestIconWindow::Refresh);
+        connect(m_pPreview, &CIconEditor::RedrawnNow, m_pTestIcon, &CTestIconWindow::Refresh);
         connect(m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, m_pTestIcon,
                 &CTestIconWindow::Refresh);
     }

@@ -2,8 +2,13 @@
 // small ones magnified without smoothing, following the selection and the items.
 #include "ui/test_icon/test_icon_window.h"
 
+#include <QPushButton>
+
 #include "app/command_table.h"
 #include "app/window_fixture.h"
+#include "ui/help/chm_browser.h"
+#include "ui/help/help_requests.h"
+#include "ui/help/help_window.h"
 #include "ui/list/icon_view.h"
 
 namespace {
@@ -92,4 +97,26 @@ TEST_F(TestIconWindow, ShowsEachSelectedItemOnEveryBackgroundAndTheSmallOnesMagn
     ASSERT_EQ(test->ShownCount(), 1);
     EXPECT_EQ(test->ItemRect(0, 0).size(), QSize(32, 32));
     EXPECT_EQ(test->MagnifiedRect(0, 2).size(), QSize(128, 128));
+
+    // Pixels changed with only a redraw of the preview (as the threshold preview does at
+    // each step): the window shows them too.
+    CIcoImage& shown = window->Images().m_arrImages[static_cast<size_t>(
+        List().GetItemData(List().GetSelectedRows().at(0)))];  // the rebuild moved the items
+    ASSERT_EQ(shown.m_strFileName, "/nowhere/small.png");
+    shown.setPixelColor(0, 31, kit::RgbQuad{10, 200, 30, 0});  // the top left pixel
+    window->Preview()->RedrawNow();
+    EXPECT_EQ(test->Grab().pixel(test->ItemRect(0, 1).topLeft()), qRgb(30, 200, 10));
+}
+
+TEST_F(TestIconWindow, HelpOpensItsPage) {
+    SetHelpPath(VELMORA_HELP_FILE);
+    EXPECT_TRUE(window->RunCommand(ID_TEST_ICON));
+    auto* help = window->TestIcon()->findChild<QPushButton*>(QStringLiteral("help"));
+    ASSERT_NE(help, nullptr);
+    help->click();
+    CHelpWindow* page = FindHelpWindow("wnd_context");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Browser()->CurrentTopic().toStdString(), "/TestIcon.htm");
+    delete page;
+    SetHelpPath({});
 }

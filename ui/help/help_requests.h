@@ -21,6 +21,7 @@ enum HelpContext : int {
     HELP_THRESHOLD = 1120,
     HELP_PALETTE_EDITOR = 1130,
     HELP_SIZE_SET = 1140,
+    HELP_TEST_ICON = 1150,
     HELP_ICON_SET = 1160,
     HELP_CURSORS = 1170,
 };

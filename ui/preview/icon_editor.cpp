@@ -59,6 +59,7 @@ void CIconEditor::ToggleAntiAlias() {
 
 void CIconEditor::RedrawNow() {
     repaint();
+    emit RedrawnNow();
 }
 
 void CIconEditor::ApplyOperation(uint32_t mask, int direction) {

@@ -73,6 +73,9 @@ public:
 signals:
     // The pixel read-out for the status bar's message pane.
     void ReadOut(const QString& text);
+    // RedrawNow was asked for: the items' pixels may have changed without a rebuild of
+    // the list (the threshold preview's steps, an edit before the list is refreshed).
+    void RedrawnNow();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

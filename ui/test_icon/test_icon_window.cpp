@@ -1,12 +1,15 @@
 // The Test Icon window.
 #include "ui/test_icon/test_icon_window.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/help/help_requests.h"
 #include "ui/pictures/image_conversion.h"
 
 namespace {
@@ -45,8 +48,14 @@ CTestIconWindow::CTestIconWindow(CImageCollection& images, const CRowSelection& 
                                            "larger."),
                             this);
     hint->setWordWrap(true);
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("help"));
+    connect(help, &QPushButton::clicked, this, [this] { ShowContextHelp(this, HELP_TEST_ICON); });
+    auto* top = new QHBoxLayout;
+    top->addWidget(hint, 1);
+    top->addWidget(help, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(hint);
+    layout->addLayout(top);
     layout->addWidget(m_pScroll, 1);
     resize(560, 420);
 }
