@@ -41,8 +41,8 @@ public:
 
     // Imports every page of every input; false (after saying why on standard error)
     // when an input is missing, unreadable, of an unknown format or fails to decode.
-    // forSizes: MakeSizes follows, so vector drawings are measured, not drawn (their sizes
-    // are drawn from the source).
+    // forSizes: the pages are only made into sizes (MakeSizes, an icon set), so vector
+    // drawings are measured, not drawn (their sizes are drawn from the source).
     bool Import(const std::vector<std::string>& inputs, bool forSizes = false);
     // Replaces each input's pages by square icons of the sizes, each made from the
     // smallest page at least that large, else from the largest page (MakeSizeSet).

@@ -63,7 +63,8 @@ int MakeSet(const SetOptions& o) {
             options.vectorSource = input;
 
     CBatchSession session;
-    if (!session.Import(o.inputs))
+    // Every picture of the set is a size made from the inputs.
+    if (!session.Import(o.inputs, true))
         return 1;
     std::vector<const CIcoImage*> items;
     for (const CIcoImage& item : session.m_images.m_arrImages)
