@@ -247,13 +247,9 @@ TEST_F(BatchCommands, VectorDrawingsAreReadByEveryCommandAndResizedByDrawingAfre
     ASSERT_EQ(Pages("logo.png").size(), 1u);
     EXPECT_TRUE(same(Pages("logo.png")[0], drawn(24, 12)));
 
-    // Sizes made from the drawing: each drawn afresh at its size (half as high, as the
-    // drawing is), centred on transparency; largest first.
-    ASSERT_EQ(Run("icon logo.svgz --sizes 16,48,32 --png-entries all -o sizes.ico"), 0) << Errors();
-    const std::vector<kit::Image> squares = Pages("sizes.ico");
-    ASSERT_EQ(squares.size(), 3u);
-    for (const auto& [square, side] :
-         {std::pair{squares[0], 48u}, {squares[1], 32u}, {squares[2], 16u}}) {
+    // Sizes made from the drawing, by the icon command and in an icon set: each drawn
+    // afresh at its size (half as high, as the drawing is), centred on transparency.
+    const auto drawnSquare = [&](const kit::Image& square, uint32_t side) {
         SCOPED_TRACE(side);
         ASSERT_EQ(square.width(), side);
         const kit::Image picture = drawn(side, side / 2);
@@ -266,7 +262,18 @@ TEST_F(BatchCommands, VectorDrawingsAreReadByEveryCommandAndResizedByDrawingAfre
                                    : square.alphaAt(x, y) == 0)
                     << x << "," << y;
             }
-    }
+    };
+    ASSERT_EQ(Run("icon logo.svgz --sizes 16,48,32 --png-entries all -o sizes.ico"), 0) << Errors();
+    const std::vector<kit::Image> squares = Pages("sizes.ico");
+    ASSERT_EQ(squares.size(), 3u);  // largest first
+    drawnSquare(squares[0], 48);
+    drawnSquare(squares[1], 32);
+    drawnSquare(squares[2], 16);
+    ASSERT_EQ(Run("set logo.svg --target linux -o theme"), 0) << Errors();
+    for (uint32_t side : {16u, 64u})
+        drawnSquare(Pages("theme/hicolor/" + std::to_string(side) + "x" + std::to_string(side) +
+                          "/apps/logo.png")[0],
+                    side);
 }
 
 TEST_F(BatchCommands, ExportNamesFilesAfterTheirSourceAndReplacesNothing) {
