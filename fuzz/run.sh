@@ -33,8 +33,10 @@ for name in "${!ext_of[@]}"; do
   # Every input a fuzzer found before is a seed too.
   cp -t "$corpus" tests/data/crashers/"$name"/* 2>/dev/null || true
   echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"
+  # Only libFuzzer's statistics and the sanitizers' and libFuzzer's reports ("ERROR:")
+  # are shown, not libjxl's trace of failing checks (JXL_RETURN_IF_ERROR lines).
   LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp \
   build/fuzz/fuzz/fuzz_$name "$corpus" -artifact_prefix="$findings/" -max_total_time="$seconds" \
     -rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=5 -print_final_stats=1 "${extra[@]}" 2>&1 |
-    grep -E 'stat::|ERROR|SUMMARY|Done' || true
+    grep -E 'stat::|ERROR:|SUMMARY|Done' || true
 done
