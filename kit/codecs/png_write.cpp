@@ -21,12 +21,12 @@ namespace {
 // and bench/compare_imagemagick.sh):
 // - up to kTrialBytes (a 128x128 RGBA icon entry): every filtering is deflated at a
 //   quick level and the smallest is deflated again at the level for its size;
-// - up to kAdaptiveBytes: no filter and the adaptive choice per row (smallest sum of
-//   absolute values), each deflated at kRankLevel. When the adaptive choice is the
-//   smaller it is deflated again at the level for its size, whose slow parsing pays on
-//   filtered rows. Rows that deflate smallest unfiltered are a flat drawing's long runs
-//   (the usual vector icon), which kRankLevel parses as well: the level for the size
-//   made a drawn 256-pixel icon 1% larger, so that stream stands;
+// - up to kAdaptiveBytes: no filter or the adaptive choice per row (smallest sum of
+//   absolute values), whichever deflates smaller at kRankLevel on a sample of bands of
+//   rows. The adaptive choice is deflated at the level for its size, whose slow parsing
+//   pays on filtered rows. Rows that deflate smallest unfiltered are a flat drawing's
+//   long runs (the usual vector icon), deflated at kRankLevel: the level for the size
+//   made a drawn 256-pixel icon 1% larger;
 // - above: one filter for the whole picture, picked on a sample of rows.
 // The smallest mode tries every filtering up to kAdaptiveBytes and ends with Zopfli
 // there; above, it deflates at libdeflate's maximum.
@@ -41,6 +41,11 @@ constexpr int kRankLevel = 9;
 constexpr size_t kBruteBytes = 260u << 10;
 // The sample of a large picture: every this many rows.
 constexpr uint32_t kSampleStep = 16;
+// The sample that ranks no filter against the adaptive choice: bands of this many rows,
+// one in kBandEvery (a quarter of the rows: ranked as the whole picture on drawn and
+// photographic icons, at a quarter of the time).
+constexpr uint32_t kBandRows = 16;
+constexpr uint32_t kBandEvery = 4;
 
 // libdeflate's level for rows of this size: its maximum on small images.
 int levelFor(size_t raw) {
@@ -203,6 +208,28 @@ int sampledFilter(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t he
     return static_cast<int>(std::min_element(cost, cost + 5) - cost);
 }
 
+// Whether the rows deflate smaller unfiltered than with the adaptive choice per row, at
+// kRankLevel, judged on a sample of bands of rows (all rows of a low picture).
+bool unfilteredDeflatesSmaller(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
+                               size_t bpp) {
+    std::vector<uint8_t> sample;
+    uint32_t sampled = 0;
+    const uint32_t step = height >= 2 * kBandRows * kBandEvery ? kBandRows * kBandEvery : kBandRows;
+    for (uint32_t y = 0; y < height; y += step) {
+        const uint32_t end = std::min(height, y + kBandRows);
+        sample.insert(sample.end(), rows.begin() + static_cast<ptrdiff_t>(y * rowBytes),
+                      rows.begin() + static_cast<ptrdiff_t>(end * rowBytes));
+        sampled += end - y;
+    }
+    const std::vector<uint8_t> unfiltered =
+        deflateZlib(filterImage(sample, rowBytes, sampled, bpp, kNone), kRankLevel);
+    const std::vector<uint8_t> adaptive =
+        deflateZlib(filterImage(sample, rowBytes, sampled, bpp, kMinSum), kRankLevel);
+    if (unfiltered.empty() || adaptive.empty())
+        throw std::bad_alloc();
+    return unfiltered.size() <= adaptive.size();
+}
+
 std::vector<uint8_t> deflateZopfli(const std::vector<uint8_t>& data) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
@@ -262,11 +289,15 @@ bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, Png
                 keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, filtering),
                             kTrialLevel);
         } else if (raw <= kAdaptiveBytes) {
-            keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kNone), kRankLevel);
-            const size_t unfiltered = best.size();
-            if (!paletted)
-                keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kMinSum), kRankLevel);
-            finalDeflate = paletted || best.size() < unfiltered;
+            const bool flat =
+                !paletted && unfilteredDeflatesSmaller(rows, rowBytes, layout.height, bpp);
+            if (flat) {
+                keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kNone), kRankLevel);
+                finalDeflate = false;
+            } else {
+                bestFiltered =
+                    filterImage(rows, rowBytes, layout.height, bpp, paletted ? kNone : kMinSum);
+            }
         } else {
             const int filter = paletted ? kNone : sampledFilter(rows, rowBytes, layout.height, bpp);
             bestFiltered = filterImage(rows, rowBytes, layout.height, bpp, filter);
