@@ -12,6 +12,7 @@
 #include "io/formats.h"
 #include "io/icon_set_sizes.h"
 #include "kit/file_io.h"
+#include "kit/ops/op_threads.h"
 #include "seam/user_interface.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,28 @@ namespace {
 bool IsFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
+}
+
+// Encodes the picture files side by side: their PNG data takes most of a set's time.
+// False with error naming the first file that failed.
+bool EncodePictures(std::vector<CIconSetFile>& files, std::string& error) {
+    std::vector<std::string> errors(files.size());
+    // Each file is a whole encoding: worth a thread of its own.
+    const auto count = static_cast<int64_t>(files.size());
+    const bool ran = kit::parallelForRanges(count, count << 20, [&](int64_t begin, int64_t end) {
+        for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i)
+            if (files[i].encode && !files[i].encode(files[i].bytes, errors[i]) && errors[i].empty())
+                errors[i] = "cannot be encoded";
+    });
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!ran && errors[i].empty() && files[i].encode && files[i].bytes.empty())
+            errors[i] = "out of memory";
+        if (!errors[i].empty()) {
+            error = files[i].relativePath + ": " + errors[i];
+            return false;
+        }
+    }
+    return true;
 }
 
 // What a run changed on disk, undone unless the run succeeds.
@@ -121,6 +144,8 @@ bool CIconSetWriter::Write(const std::vector<const CIcoImage*>& items,
         if (chosen && target.id == IconSetTarget::Favicon)
             outcome.htmlLinks = MakeFaviconLinks(!options.vectorSource.empty());
     }
+    if (!EncodePictures(files, outcome.error))
+        return false;
 
     const fs::path folder(options.folder);
     std::vector<std::string> existing;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ struct CIconSetOptions {
 
 // One file of a set, made in memory: its path below the set's folder and its bytes.
 struct CIconSetFile {
-    std::string relativePath;
-    std::vector<uint8_t> bytes;
+    std::string relativePath{};
+    std::vector<uint8_t> bytes{};
+    // For a picture, what makes its bytes once every file is planned: the pictures are
+    // encoded side by side. False with error set (without the path).
+    std::function<bool(std::vector<uint8_t>& bytes, std::string& error)> encode{};
 };
 
 struct CIconSetOutcome {

@@ -25,30 +25,38 @@ bool MakeSize(CSetSizeMaker& sizes, int size, kit::Image& icon, const std::strin
     return false;
 }
 
-bool AddPng(const kit::Image& image, const std::string& path, std::vector<CIconSetFile>& files,
-            std::string& error) {
-    CIconSetFile file{path, {}};
-    if (!kit::encode({&image}, kit::IMAGE_TYPE_PNG, "png", file.bytes, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    files.push_back(std::move(file));
-    return true;
+using PageEncoder = std::function<bool(const std::vector<const kit::Image*>& pages,
+                                       std::vector<uint8_t>& bytes, std::string& error)>;
+
+// A picture file of the set, encoded from its pages once every file is planned.
+void AddEncoded(const std::string& path, std::vector<kit::Image> pages, PageEncoder encoder,
+                std::vector<CIconSetFile>& files) {
+    files.push_back({path,
+                     {},
+                     [pages = std::move(pages), encoder = std::move(encoder)](
+                         std::vector<uint8_t>& bytes, std::string& error) {
+                         std::vector<const kit::Image*> order;
+                         for (const kit::Image& page : pages)
+                             order.push_back(&page);
+                         return encoder(order, bytes, error);
+                     }});
+}
+
+PageEncoder EncoderOf(int type, const char* extension) {
+    return [type, extension](const std::vector<const kit::Image*>& pages,
+                             std::vector<uint8_t>& bytes, std::string& error) {
+        return kit::encode(pages, type, extension, bytes, error);
+    };
+}
+
+void AddPng(const kit::Image& image, const std::string& path, std::vector<CIconSetFile>& files) {
+    AddEncoded(path, {image}, EncoderOf(kit::IMAGE_TYPE_PNG, "png"), files);
 }
 
 // The one place a set writes an icon file: the entries in the order given.
-bool AddIcon(const std::vector<kit::Image>& entries, const std::string& path,
-             std::vector<CIconSetFile>& files, std::string& error) {
-    std::vector<const kit::Image*> pages;
-    for (const kit::Image& entry : entries)
-        pages.push_back(&entry);
-    CIconSetFile file{path, {}};
-    if (!kit::encode(pages, kit::IMAGE_TYPE_ICO, "ico", file.bytes, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    files.push_back(std::move(file));
-    return true;
+void AddIcon(std::vector<kit::Image> entries, const std::string& path,
+             std::vector<CIconSetFile>& files) {
+    AddEncoded(path, std::move(entries), EncoderOf(kit::IMAGE_TYPE_ICO, "ico"), files);
 }
 
 // The icon at each size, 32-bit, largest first (the order the list sorts them in).
@@ -147,32 +155,33 @@ std::string Manifest(const CIconSetOptions& options) {
 bool PlanFavicon(CSetSizeMaker& sizes, const CIconSetOptions& options,
                  std::vector<CIconSetFile>& files, std::string& error) {
     std::vector<kit::Image> entries;
-    if (!MakeSizes(sizes, {16, 32, 48}, "favicon.ico", entries, error) ||
-        !AddIcon(entries, "favicon.ico", files, error))
+    if (!MakeSizes(sizes, {16, 32, 48}, "favicon.ico", entries, error))
         return false;
+    AddIcon(std::move(entries), "favicon.ico", files);
     if (!options.vectorSource.empty()) {
-        CIconSetFile svg{"favicon.svg", {}};
+        CIconSetFile svg{.relativePath = "favicon.svg"};
         if (!ReadVectorSource(options.vectorSource, svg.bytes, error))
             return false;
         files.push_back(std::move(svg));
     }
     kit::Image icon;
-    if (!MakeSize(sizes, 180, icon, "apple-touch-icon.png", error) ||
-        !AddPng(FlattenOnto(icon, options.background), "apple-touch-icon.png", files, error))
+    if (!MakeSize(sizes, 180, icon, "apple-touch-icon.png", error))
         return false;
+    AddPng(FlattenOnto(icon, options.background), "apple-touch-icon.png", files);
     for (int size : {192, 512}) {
         const std::string name = "icon-" + std::to_string(size) + ".png";
-        if (!MakeSize(sizes, size, icon, name, error) || !AddPng(icon, name, files, error))
+        if (!MakeSize(sizes, size, icon, name, error))
             return false;
+        AddPng(icon, name, files);
     }
     // Masks may cut anything outside the central 80%: the picture lies within it.
     constexpr int kMaskableInner = 410;  // 80% of 512, rounded
-    if (!MakeSize(sizes, kMaskableInner, icon, "icon-512-maskable.png", error) ||
-        !AddPng(CentreOnBackground(icon, 512, options.background), "icon-512-maskable.png", files,
-                error))
+    if (!MakeSize(sizes, kMaskableInner, icon, "icon-512-maskable.png", error))
         return false;
+    AddPng(CentreOnBackground(icon, 512, options.background), "icon-512-maskable.png", files);
     const std::string manifest = Manifest(options);
-    files.push_back({"site.webmanifest", {manifest.begin(), manifest.end()}});
+    files.push_back(
+        {.relativePath = "site.webmanifest", .bytes = {manifest.begin(), manifest.end()}});
     return true;
 }
 
@@ -197,7 +206,8 @@ bool PlanWindows(CSetSizeMaker& sizes, const CIconSetOptions& options,
         entry.setCodecOption(kit::ICO_OPT_PNG_ENTRIES, kit::IMAGE_TYPE_ICO);
         entries.push_back(std::move(entry));
     }
-    return AddIcon(entries, file, files, error);
+    AddIcon(std::move(entries), file, files);
+    return true;
 }
 
 bool PlanMacos(CSetSizeMaker& sizes, const CIconSetOptions& options,
@@ -206,15 +216,7 @@ bool PlanMacos(CSetSizeMaker& sizes, const CIconSetOptions& options,
     std::vector<kit::Image> images;
     if (!MakeSizes(sizes, {16, 32, 64, 128, 256, 512, 1024}, file, images, error))
         return false;
-    std::vector<const kit::Image*> pages;
-    for (const kit::Image& image : images)
-        pages.push_back(&image);
-    CIconSetFile icns{file, {}};
-    if (!kit::codecs::encodeIcns(pages, icns.bytes, error)) {
-        error = file + ": " + error;
-        return false;
-    }
-    files.push_back(std::move(icns));
+    AddEncoded(file, std::move(images), kit::codecs::encodeIcns, files);
     return true;
 }
 
@@ -229,11 +231,12 @@ bool PlanLinux(CSetSizeMaker& sizes, const CIconSetOptions& options,
         const std::string side = std::to_string(size);
         const std::string path = "hicolor/" + side + "x" + side + "/apps/" + options.name + ".png";
         kit::Image icon;
-        if (!MakeSize(sizes, size, icon, path, error) || !AddPng(icon, path, files, error))
+        if (!MakeSize(sizes, size, icon, path, error))
             return false;
+        AddPng(icon, path, files);
     }
     if (!options.vectorSource.empty()) {
-        CIconSetFile svg{"hicolor/scalable/apps/" + options.name + ".svg", {}};
+        CIconSetFile svg{.relativePath = "hicolor/scalable/apps/" + options.name + ".svg"};
         if (!ReadVectorSource(options.vectorSource, svg.bytes, error))
             return false;
         files.push_back(std::move(svg));
