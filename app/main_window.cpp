@@ -130,6 +130,7 @@ void CMWnd::OnCreateClient() {
 
     m_pUi = std::make_unique<CQtUserInterface>(this, m_pPreview);
     m_pUi->m_onCloseApplication = [this] { CloseApplicationDirect(); };
+    m_pUi->m_onStatusText = [this](const QString& text) { ShowMessage(text); };
     m_pPreview->SetUserInterface(*m_pUi);
     m_pList->SetUserInterface(*m_pUi);
     m_pList->SetPreviewRedraw([this] { m_pPreview->RedrawNow(); });
@@ -139,6 +140,8 @@ void CMWnd::OnCreateClient() {
                 MakeContextMenu(withItems)->exec(at);
             });
     connect(m_pPreview, &CIconEditor::ReadOut, this, &CMWnd::ShowMessage);
+    connect(m_pPreview, &CIconEditor::HotSpotModeEnded, this,
+            [this] { ShowMessage(QString::fromLatin1(kIdleText)); });
 
     // The runner, its consumer, the console window they write into (hidden), and the
     // pipelines of the import and the export.
@@ -150,6 +153,7 @@ void CMWnd::OnCreateClient() {
     m_pImport =
         std::make_unique<CImportPipeline>(m_images, *m_pList, *m_pUi, m_flags, *m_pPsd, m_pConsole);
     m_pExport = std::make_unique<CExportPipeline>(m_images, *m_pUi, m_options);
+    m_pExport->SetFrameFlags(&m_flags);
 
     // Both views get their initial update; the preview is the active pane.
     m_pPreview->OnInitialUpdate();
@@ -313,6 +317,11 @@ bool CMWnd::RunCommand(int nId) {
     } else if (command->handler) {
         const CommandHandler handler = command->handler;
         Guarded([this, handler] { (this->*handler)(); });
+    }
+    // A close asked for while long work ran stopped that work; it is carried out now.
+    if (m_flags.m_bCloseRequested && !m_flags.m_bBusy && !m_bClosingDirect) {
+        CloseApplicationDirect();
+        return true;
     }
     UpdateCommandUI();
     return true;

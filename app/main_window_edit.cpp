@@ -29,11 +29,22 @@ void CMWnd::OnResize() {
 }
 
 void CMWnd::OnCreateIconSizes() {
-    const int stored = ReadSetting(settings_keys::kSizePreset);
-    int preset = stored;
-    CreateIconSizes(m_images, *m_pList, *m_pUi, preset);
-    if (preset != stored)
-        WriteSetting(settings_keys::kSizePreset, preset);
+    // The last choices, as stored.
+    CSizeSetValues values;
+    values.preset = ReadSetting(settings_keys::kSizePreset);
+    ParseSizeList(ReadSetting(settings_keys::kSizeCustom), values.customSizes);
+    values.sharpen = ReadSetting(settings_keys::kSizeSharpen) != 0;
+    values.lowDepth = ReadSetting(settings_keys::kSizeLowDepth) != 0;
+    const CSizeSetValues stored = values;
+    CreateIconSizes(m_images, *m_pList, *m_pUi, values, &m_flags);
+    if (values.preset != stored.preset)
+        WriteSetting(settings_keys::kSizePreset, values.preset);
+    if (values.customSizes != stored.customSizes)
+        WriteSetting(settings_keys::kSizeCustom, FormatSizeList(values.customSizes));
+    if (values.sharpen != stored.sharpen)
+        WriteSetting(settings_keys::kSizeSharpen, values.sharpen ? 1 : 0);
+    if (values.lowDepth != stored.lowDepth)
+        WriteSetting(settings_keys::kSizeLowDepth, values.lowDepth ? 1 : 0);
 }
 
 void CMWnd::OnRotate() {
@@ -85,4 +96,5 @@ void CMWnd::OnPalette() {
 
 void CMWnd::OnSetHotSpot() {
     m_pPreview->EnterHotSpotMode();
+    ShowMessage(QStringLiteral("Click the picture to set the hot spot; press Esc to cancel"));
 }

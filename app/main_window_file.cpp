@@ -44,10 +44,11 @@ void CMWnd::OnAppExit() {
 
 void CMWnd::OnExportIconSet() {
     CIconSetOutcome outcome;
-    RunIconSetCommand(*m_pUi, GetCommandItems(m_images, *m_pList), m_iconSetValues, outcome);
+    RunIconSetCommand(*m_pUi, GetCommandItems(m_images, *m_pList), m_iconSetValues, outcome,
+                      &m_flags);
 }
 
 void CMWnd::OnExportCursor() {
     std::string path;
-    RunCursorExportCommand(*m_pUi, GetCommandItems(m_images, *m_pList), path);
+    RunCursorExportCommand(*m_pUi, GetCommandItems(m_images, *m_pList), path, &m_flags);
 }

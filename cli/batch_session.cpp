@@ -146,6 +146,13 @@ bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std:
             std::cerr << "velmora-cli: " << input << ": " << error << '\n';
             return false;
         }
+        std::vector<int> enlarged;
+        for (int size : sizes)
+            if (SizeIsEnlarged(pages, size))
+                enlarged.push_back(size);
+        if (!enlarged.empty())
+            std::cerr << "velmora-cli: warning: " << input << ": " << EnlargedSizesText(enlarged)
+                      << '\n';
         for (CIcoImage& icon : icons) {
             icon.m_strFileName = path;
             CImageCollection::AddImage(made, icon);

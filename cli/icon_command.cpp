@@ -69,8 +69,8 @@ void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& 
     cmd->add_option("--sizes", options->sizes,
                     "Make these square sizes from each input (from its smallest page at least that "
                     "large), e.g. 16,24,32,48,64,128,256, or a preset: windows (16,24,32,48,256), "
-                    "windows11 (16,20,24,30,32,36,40,48,60,64,72,80,96,256), classic or favicon "
-                    "(16,32,48)");
+                    "windows11 (16,20,24,30,32,36,40,48,60,64,72,80,96,256), classic (16,24,32,48) "
+                    "or favicon (16,32,48)");
     cmd->add_flag("--no-sharpen", options->noSharpen,
                   "With --sizes: do not sharpen the sizes of 48 pixels and less");
     cmd->add_flag("--low-depth", options->lowDepth,

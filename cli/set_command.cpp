@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "io/export_pipeline.h"
 #include "io/icon_set.h"
+#include "ops/size_set.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ int MakeSet(const SetOptions& o) {
         std::cerr << "velmora-cli: " << outcome.error << '\n';
         return 1;
     }
+    if (!outcome.enlargedSizes.empty())
+        std::cerr << "velmora-cli: warning: " << EnlargedSizesText(outcome.enlargedSizes) << '\n';
     for (const std::string& path : outcome.writtenPaths)
         std::cout << path << '\n';
     if (!outcome.htmlLinks.empty())

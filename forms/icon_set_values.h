@@ -12,6 +12,9 @@ struct CIconSetValues {
     bool macos = false;
     bool linuxTheme = false;
     std::string name;  // NAME of NAME.ico, NAME.icns, hicolor/.../NAME.png
+    // Whether the person typed the name (it differs from the one offered): a typed name
+    // is kept for the next run, an offered one follows the items.
+    bool nameTyped = false;
     kit::Color background = kit::MakeColor(255, 255, 255);
     std::string folder;
 };

@@ -36,6 +36,13 @@ bool ParseSizeList(const std::string& text, std::vector<int>& sizes) {
     return true;
 }
 
+std::string FormatSizeList(const std::vector<int>& sizes) {
+    std::string text;
+    for (const int size : sizes)
+        text += (text.empty() ? "" : ", ") + std::to_string(size);
+    return text;
+}
+
 bool CSizeSetValues::OnOK(const std::string& customText) {
     if (preset < 0 || preset > presetCount)
         return false;

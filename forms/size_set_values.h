@@ -24,3 +24,6 @@ public:
 // Sizes of 1..1024 separated by commas, ascending without repeats, into sizes; false
 // (sizes untouched) for an empty list or anything else.
 bool ParseSizeList(const std::string& text, std::vector<int>& sizes);
+
+// The sizes as the custom list shows them: "16, 32, 48".
+std::string FormatSizeList(const std::vector<int>& sizes);

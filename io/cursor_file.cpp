@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kit/codec.h"
+#include "kit/file_io.h"
 #include "kit/image_types.h"
 
 namespace {
@@ -99,8 +100,8 @@ bool ResolveHotSpots(const std::vector<const kit::Image*>& images, const CHotSpo
     return true;
 }
 
-bool WriteCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
-                     const std::string& path, std::string& error) {
+bool EncodeCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
+                      const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     std::vector<const kit::Image*> images(items.begin(), items.end());
     std::vector<kit::HotSpot> spots;
     if (!ResolveHotSpots(images, request, spots, error))
@@ -115,8 +116,21 @@ bool WriteCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotR
     std::vector<const kit::Image*> pointers;
     for (const kit::Image& page : pages)
         pointers.push_back(&page);
+    std::string encodeError;
+    if (!kit::encode(pointers, kit::IMAGE_TYPE_CUR, "cur", bytes, encodeError)) {
+        error = path + ": " + encodeError;
+        return false;
+    }
+    return true;
+}
+
+bool WriteCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
+                     const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!EncodeCursorFile(items, request, path, bytes, error))
+        return false;
     std::string writeError;
-    if (!kit::saveMultiPage(pointers, path, kit::IMAGE_TYPE_CUR, writeError)) {
+    if (!kit::writeFileAtomic(path, bytes.data(), bytes.size(), writeError)) {
         error = path + ": " + writeError;
         return false;
     }

@@ -2,6 +2,7 @@
 // largest image and scaled to the others) and the write of one .cur file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,11 @@ bool ResolveHotSpots(const std::vector<const kit::Image*>& images, const CHotSpo
 // map onto pixel centres, and the result stays inside.
 kit::HotSpot ScaleHotSpot(kit::HotSpot spot, uint32_t width, uint32_t height, uint32_t toWidth,
                           uint32_t toHeight);
+
+// The items, in order, as the bytes of the cursor file path with their resolved hot
+// spots. False with error (naming the file when the encoding fails) on failure.
+bool EncodeCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
+                      const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // Writes the items, in order, as one cursor file with their resolved hot spots; the file
 // is replaced atomically. False with error (naming the file) on failure.

@@ -5,16 +5,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "io/encoder_choice.h"
 #include "io/formats.h"
+#include "kit/cancel.h"
 #include "kit/codec.h"
 #include "kit/file_io.h"
 #include "kit/file_name.h"
 #include "kit/image_types.h"
 #include "kit/ops/depth.h"
+#include "kit/ops/op_threads.h"
+#include "seam/long_work.h"
 #include "seam/user_interface.h"
 #include "settings/setting_keys.h"
 
@@ -35,28 +40,11 @@ bool NameExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-enum class WriteResult { Written, CannotCreate, Failed };
-
-// Encodes the pages and writes them over path; the creation of the file comes first,
-// so a target that cannot be created is told apart from a failed encoding or write.
-WriteResult WriteOver(const std::vector<const kit::Image*>& pages, const std::string& path,
-                      const std::string& extension, int typeId, std::string& error) {
-    kit::PendingFile file;
-    if (!file.create(path, error))
-        return WriteResult::CannotCreate;
-    std::vector<uint8_t> bytes;
-    if (!kit::encode(pages, typeId, extension, bytes, error))
-        return WriteResult::Failed;
-    if (!file.write(bytes.data(), bytes.size(), error) || !file.replace(error))
-        return WriteResult::Failed;
-    return WriteResult::Written;
-}
-
-// Writes the item under the first candidate name no file has; path is the name used
+// Writes the bytes under the first candidate name no file has; path is the name used
 // (or the one that failed). A name taken between the existence test and the write is
 // left alone and the next free one is tried.
-bool WriteUnderFreeName(const kit::Image& item, const std::string& folder, const std::string& base,
-                        const std::string& extension, int typeId, std::string& path,
+bool WriteUnderFreeName(const std::vector<uint8_t>& bytes, const std::string& folder,
+                        const std::string& base, const std::string& extension, std::string& path,
                         std::string& error) {
     int n = 0;
     const auto nextFreeName = [&]() {
@@ -72,9 +60,7 @@ bool WriteUnderFreeName(const kit::Image& item, const std::string& folder, const
     if (!nextFreeName())
         return false;
     kit::PendingFile file;
-    std::vector<uint8_t> bytes;
-    if (!file.create(path, error) || !kit::encode({&item}, typeId, extension, bytes, error) ||
-        !file.write(bytes.data(), bytes.size(), error))
+    if (!file.create(path, error) || !file.write(bytes.data(), bytes.size(), error))
         return false;
     for (;;) {
         switch (file.placeNew(path, error)) {
@@ -91,11 +77,32 @@ bool WriteUnderFreeName(const kit::Image& item, const std::string& folder, const
     }
 }
 
+// "1 image" / "N images", and the like.
+std::string Counted(size_t count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace
 
 CExportPipeline::CExportPipeline(CImageCollection& images, CUserInterface& ui,
                                  CExportOptions& options)
     : m_images(images), m_ui(ui), m_options(options) {}
+
+bool ConfirmReplace(CUserInterface& ui, const std::string& path, const std::string& caption) {
+    if (!NameExists(path))
+        return true;
+    const std::string text =
+        std::string(kit::fileNamePart(path)) + " already exists. Do you want to replace it?";
+    return ui.MessageBox(text, caption, MessageIcon::Warning, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
+}
+
+std::string CExportPipeline::MultiPageTarget(const std::string& path, int formatIndex) {
+    const std::string extension = GetFormatIndexExtension(formatIndex);
+    if (GetImageTypeFromExtension(extension) == kit::IMAGE_TYPE_UNKNOWN || extension == "j2k")
+        return {};
+    return AppendMissingExtension(path, extension);
+}
 
 void CExportPipeline::OnExport() {
     if (m_options.m_bMultiPage)
@@ -145,9 +152,15 @@ void CExportPipeline::ExportMultiPage() {
     fields.filter = BuildImageFileFilter();
     fields.filterIndex = ReadSetting(settings_keys::kExportFilter);
     fields.path.clear();
-    if (!m_ui.ShowExportDialog(fields))
-        return;
-    WriteSetting(settings_keys::kExportFilter, fields.filterIndex);
+    // An existing file is replaced only when the person says so; No returns to the dialog.
+    for (;;) {
+        if (!m_ui.ShowExportDialog(fields))
+            return;
+        WriteSetting(settings_keys::kExportFilter, fields.filterIndex);
+        const std::string target = MultiPageTarget(fields.path, fields.filterIndex);
+        if (target.empty() || ConfirmReplace(m_ui, target, fields.title))
+            break;
+    }
     WriteMultiPage(fields.path, fields.filterIndex);
 }
 
@@ -193,18 +206,42 @@ void CExportPipeline::WriteMultiPage(std::string path, int formatIndex) {
         }
     }
 
-    const std::vector<const kit::Image*> pages(items.begin(), items.end());
+    // The work reads copies (sharing the pixels): the window may redraw the items meanwhile.
+    std::vector<kit::Image> copies;
+    copies.reserve(items.size());
+    for (const CIcoImage* item : items)
+        copies.push_back(*item);
+    std::vector<const kit::Image*> pages;
+    for (const kit::Image& copy : copies)
+        pages.push_back(&copy);
     std::string error;
-    const WriteResult result = WriteOver(pages, path, extension, typeId, error);
-    if (result == WriteResult::Written) {
+    // The file is created first, so a target that cannot be created is told apart from a
+    // failed encoding or write; the encoding runs off the window's thread.
+    kit::PendingFile file;
+    if (!file.create(path, error)) {
+        m_outcome.failures.emplace_back(path, error);
+        if (items.size() > 1)
+            ShowError(m_ui, "Failed to open file for writing!");
+        else
+            ShowError(m_ui, "Failed to write file:\n" + path + "\n" + error);
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    bool encoded = false;
+    const std::string label = "Writing " + std::string(kit::fileNamePart(path)) + "...";
+    if (!RunLongWork(m_ui, m_pFlags, label, [&](CWorkProgress&) {
+            encoded = kit::encode(pages, typeId, extension, bytes, error);
+        })) {
+        m_outcome.cancelled = true;
+        return;
+    }
+    if (encoded && file.write(bytes.data(), bytes.size(), error) && file.replace(error)) {
         m_outcome.writtenPaths.push_back(path);
+        m_ui.ShowStatusText("Exported " + Counted(pages.size(), "image", "images") + " to " + path);
         return;
     }
     m_outcome.failures.emplace_back(path, error);
-    if (result == WriteResult::CannotCreate && items.size() > 1)
-        ShowError(m_ui, "Failed to open file for writing!");
-    else
-        ShowError(m_ui, "Failed to write file:\n" + path + "\n" + error);
+    ShowError(m_ui, "Failed to write file:\n" + path + "\n" + error);
 }
 
 void CExportPipeline::ExportIndividual() {
@@ -233,31 +270,67 @@ void CExportPipeline::ExportIndividual() {
 void CExportPipeline::WriteIndividual(const std::string& folder, const std::string& extension,
                                       int typeId) {
     m_outcome = {};
+    // Every qualifying item is encoded first, side by side and off the window's thread;
+    // the files are placed only when all are done, so a Cancel writes nothing.
+    // The work reads copies made here (they share the items' pixels): the window may
+    // redraw the items meanwhile.
+    struct Encoded {
+        CIcoImage prepared;
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    std::vector<Encoded> encoded;
+    int64_t cost = 0;
     for (const CIcoImage& item : m_images.m_arrImages) {
         if (!Qualifies(item))
             continue;
-        const std::string base = GetExportBaseName(item.m_strFileName);
+        encoded.push_back({item, {}, {}});
+        cost += 256 * static_cast<int64_t>(item.width()) * item.height();
+    }
+    const auto encodeOne = [&](Encoded& one) {
         // JPEG is written from a prepared copy: the item keeps its alpha and depth.
-        CIcoImage prepared;
-        bool usePrepared = false;
-        if (typeId == kit::IMAGE_TYPE_JPG) {
-            prepared = item;
+        CIcoImage& prepared = one.prepared;
+        if (typeId == kit::IMAGE_TYPE_JPG)
             PrepareForJpeg(prepared);
-            usePrepared = true;
-        } else if (HasPngOptions() &&
-                   (typeId == kit::IMAGE_TYPE_ICO || typeId == kit::IMAGE_TYPE_PNG)) {
-            prepared = item;
+        else if (HasPngOptions() &&
+                 (typeId == kit::IMAGE_TYPE_ICO || typeId == kit::IMAGE_TYPE_PNG))
             SetPngOptions(prepared);
-            usePrepared = true;
-        }
-        const kit::Image& source = usePrepared ? prepared : item;
+        if (kit::cancelRequested())
+            one.error = kit::kCancelledError;
+        else if (!kit::encode({&prepared}, typeId, extension, one.bytes, one.error))
+            one.bytes.clear();
+    };
+    const bool finished = RunLongWork(
+        m_ui, m_pFlags, "Writing " + Counted(encoded.size(), "file", "files") + "...",
+        [&](CWorkProgress& progress) {
+            progress.SetTotal(static_cast<int>(encoded.size()));
+            std::atomic<int> done{0};
+            if (!kit::parallelForRanges(static_cast<int64_t>(encoded.size()), cost,
+                                        [&](int64_t begin, int64_t end) {
+                                            for (int64_t i = begin; i < end; ++i) {
+                                                encodeOne(encoded[static_cast<size_t>(i)]);
+                                                progress.SetDone(++done);
+                                            }
+                                        }))
+                throw std::bad_alloc();
+        });
+    if (!finished) {
+        m_outcome.cancelled = true;
+        return;
+    }
+    for (Encoded& one : encoded) {
+        const std::string base = GetExportBaseName(one.prepared.m_strFileName);
         std::string path;
-        std::string error;
-        if (WriteUnderFreeName(source, folder, base, extension, typeId, path, error))
+        std::string error = one.error;
+        if (error.empty() && WriteUnderFreeName(one.bytes, folder, base, extension, path, error))
             m_outcome.writtenPaths.push_back(path);
         else
-            m_outcome.failures.emplace_back(path, error);
+            m_outcome.failures.emplace_back(
+                path.empty() ? MakeIndividualCandidate(folder, base, extension, 0) : path, error);
     }
+    if (!m_outcome.writtenPaths.empty())
+        m_ui.ShowStatusText("Exported " + Counted(m_outcome.writtenPaths.size(), "file", "files") +
+                            " to " + (folder.empty() ? std::string(".") : folder));
     if (m_outcome.failures.empty())
         return;
 

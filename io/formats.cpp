@@ -38,6 +38,8 @@ constexpr std::array<ExtensionType, 32> kExtensionTypes{{
     {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},
 }};
 
+constexpr std::string_view kAllSupportedFiles = "All Supported Files";
+
 struct FilterEntry {
     std::string_view description;
     std::string_view pattern;
@@ -57,7 +59,7 @@ constexpr std::array<FilterEntry, kImageFileFilterCount> kFilters{{
     {"JPEG 2000 Format (*.jp2; *.j2k)", "*.jp2;*.j2k"},
     {"Portable Pixmap Format (*.pnm)", "*.pnm"},
     {"Adobe Photoshop Format (*.psd)", "*.psd"},
-    {"All Supported Files",
+    {kAllSupportedFiles,
      "*.png;*.bmp;*.wbmp;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wmf;*.emf;*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;"
      "*.psd"},
     {"All Files (*.*)", "*.*"},
@@ -73,13 +75,30 @@ constexpr std::array<FilterEntry, kImportFileFilterCount - kImageFileFilterCount
     {"Windows Cursor (*.cur)", "*.cur"},
 }};
 
+void AppendFilterEntry(std::string& filter, std::string_view description,
+                       std::string_view pattern) {
+    filter += description;
+    filter += '|';
+    filter += pattern;
+    filter += '|';
+}
+
 void AppendFilterEntries(std::string& filter, const auto& entries) {
-    for (const FilterEntry& entry : entries) {
-        filter += entry.description;
-        filter += '|';
-        filter += entry.pattern;
-        filter += '|';
+    for (const FilterEntry& entry : entries)
+        AppendFilterEntry(filter, entry.description, entry.pattern);
+}
+
+// The import's "All Supported Files" pattern: the shared one, then every other extension
+// the import reads, so that the chooser hides none of the files it can open.
+std::string ImportAllSupportedPattern(std::string_view shared) {
+    std::string pattern(shared);
+    const std::string bounded = ";" + pattern + ";";
+    for (const ExtensionType& entry : kExtensionTypes) {
+        const std::string glob = "*." + std::string(entry.extension);
+        if (bounded.find(";" + glob + ";") == std::string::npos)
+            pattern += ";" + glob;
     }
+    return pattern;
 }
 
 constexpr std::array<std::string_view, 13> kIndexExtensions{
@@ -112,20 +131,28 @@ std::string BuildImageFileFilter() {
 
 std::string BuildImportFileFilter() {
     std::string filter;
-    AppendFilterEntries(filter, kFilters);
+    for (const FilterEntry& entry : kFilters)
+        AppendFilterEntry(filter, entry.description,
+                          entry.description == kAllSupportedFiles
+                              ? ImportAllSupportedPattern(entry.pattern)
+                              : std::string(entry.pattern));
     AppendFilterEntries(filter, kImportFilters);
     filter += '|';
     return filter;
 }
 
-std::string GetExtensionFromFormatIndex(int index, CUserInterface& ui) {
+std::string GetFormatIndexExtension(int index) {
     if (index < 1 || index > static_cast<int>(kIndexExtensions.size()))
         return "*.*";
-    const std::string_view extension = kIndexExtensions[static_cast<size_t>(index - 1)];
+    return std::string(kIndexExtensions[static_cast<size_t>(index - 1)]);
+}
+
+std::string GetExtensionFromFormatIndex(int index, CUserInterface& ui) {
+    const std::string extension = GetFormatIndexExtension(index);
     if (extension == "j2k") {
         ui.MessageBox("This format is not supported in this version of Velmora", "Error",
                       MessageIcon::Stop, MessageButtons::Ok);
         return kFormatNotSupported;
     }
-    return std::string(extension);
+    return extension;
 }

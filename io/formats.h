@@ -25,12 +25,17 @@ inline constexpr int kImageFileFilterCount = 15;
 
 // The Import dialog's list: the pairs of BuildImageFileFilter, then those of the formats
 // only the import reads (Scalable Vector Graphics, WebP, AVIF, HEIC, JPEG XL, Windows
-// Cursor), in the same form.
+// Cursor), in the same form. Its "All Supported Files" names every extension the import
+// reads: the shared pattern, then the others in the extension table's order.
 std::string BuildImportFileFilter();
 inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 6;
 
 // Marker returned for a filter position whose format cannot be written.
 inline constexpr const char* kFormatNotSupported = "format_not_supported";
+
+// The extension for a 1-based position of the filter list, "*.*" past the thirteenth,
+// without a word to the person.
+std::string GetFormatIndexExtension(int index);
 
 // The extension for a 1-based position of the filter list, "*.*" past the thirteenth.
 // For the JPEG 2000 entry it tells the person the format is not supported and

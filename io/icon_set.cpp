@@ -11,6 +11,7 @@
 
 #include "io/formats.h"
 #include "io/icon_set_sizes.h"
+#include "kit/cancel.h"
 #include "kit/file_io.h"
 #include "kit/ops/op_threads.h"
 #include "seam/user_interface.h"
@@ -31,9 +32,13 @@ bool EncodePictures(std::vector<CIconSetFile>& files, std::string& error) {
     // Each file is a whole encoding: worth a thread of its own.
     const auto count = static_cast<int64_t>(files.size());
     const bool ran = kit::parallelForRanges(count, count << 20, [&](int64_t begin, int64_t end) {
-        for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i)
-            if (files[i].encode && !files[i].encode(files[i].bytes, errors[i]) && errors[i].empty())
+        for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
+            if (kit::cancelRequested())
+                errors[i] = kit::kCancelledError;
+            else if (files[i].encode && !files[i].encode(files[i].bytes, errors[i]) &&
+                     errors[i].empty())
                 errors[i] = "cannot be encoded";
+        }
     });
     for (size_t i = 0; i < files.size(); ++i) {
         if (!ran && errors[i].empty() && files[i].encode && files[i].bytes.empty())
@@ -118,7 +123,13 @@ CIconSetWriter::CIconSetWriter(CUserInterface& ui) : m_ui(ui) {}
 
 bool CIconSetWriter::Write(const std::vector<const CIcoImage*>& items,
                            const CIconSetOptions& options, CIconSetOutcome& outcome) {
+    return Prepare(items, options, outcome) && Place(options, outcome);
+}
+
+bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
+                             const CIconSetOptions& options, CIconSetOutcome& outcome) {
     outcome = CIconSetOutcome{};
+    m_files.clear();
     if (options.targets.empty()) {
         outcome.error = "no target chosen (favicon, windows, macos, linux)";
         return false;
@@ -139,6 +150,10 @@ bool CIconSetWriter::Write(const std::vector<const CIcoImage*>& items,
         bool chosen = false;
         for (IconSetTarget id : options.targets)
             chosen = chosen || id == target.id;
+        if (chosen && kit::cancelRequested()) {
+            outcome.error = kit::kCancelledError;
+            return false;
+        }
         if (chosen && !target.plan(sizes, options, files, outcome.error))
             return false;
         if (chosen && target.id == IconSetTarget::Favicon)
@@ -146,6 +161,13 @@ bool CIconSetWriter::Write(const std::vector<const CIcoImage*>& items,
     }
     if (!EncodePictures(files, outcome.error))
         return false;
+    outcome.enlargedSizes = sizes.EnlargedSizes();
+    m_files = std::move(files);
+    return true;
+}
+
+bool CIconSetWriter::Place(const CIconSetOptions& options, CIconSetOutcome& outcome) {
+    const std::vector<CIconSetFile>& files = m_files;
 
     const fs::path folder(options.folder);
     std::vector<std::string> existing;

@@ -49,7 +49,8 @@ struct CIconSetOutcome {
     std::vector<std::string> writtenPaths;  // full paths, in the order written
     std::string htmlLinks;                  // the favicon's <link> lines, one a line
     std::string error;                      // why the run failed, naming the file
-    bool cancelled = false;                 // the person chose not to replace
+    bool cancelled = false;                 // the person chose not to replace, or Cancel
+    std::vector<int> enlargedSizes;         // sizes made by enlarging a smaller picture
 };
 
 // A target of the table: its name on the command line and in the window, and the
@@ -77,12 +78,23 @@ class CIconSetWriter {
 public:
     explicit CIconSetWriter(CUserInterface& ui);
 
-    // Makes and writes the set from the items. False with outcome.error set when the
-    // options are wrong (no target, a name that is no file name), a file exists and may
-    // not be replaced, or a picture or a write fails; nothing of this run then stays.
+    // Makes and writes the set from the items: Prepare, then Place. False with
+    // outcome.error set when the options are wrong (no target, a name that is no file
+    // name), a file exists and may not be replaced, or a picture or a write fails;
+    // nothing of this run then stays.
     bool Write(const std::vector<const CIcoImage*>& items, const CIconSetOptions& options,
                CIconSetOutcome& outcome);
 
+    // The long part, which asks nothing and writes nothing (the window runs it off its
+    // thread): checks the options and makes every file of the set in memory. False with
+    // outcome.error set (kit::kCancelledError when a stop was requested).
+    bool Prepare(const std::vector<const CIcoImage*>& items, const CIconSetOptions& options,
+                 CIconSetOutcome& outcome);
+    // Writes the prepared files: asks before existing files are replaced (as
+    // options.existing says) and places them all or none.
+    bool Place(const CIconSetOptions& options, CIconSetOutcome& outcome);
+
 private:
     CUserInterface& m_ui;
+    std::vector<CIconSetFile> m_files;
 };

@@ -1,27 +1,82 @@
 // The window's icon set and cursor commands, without widgets.
 #include "io/icon_set_command.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "io/cursor_file.h"
+#include "io/export_pipeline.h"
+#include "kit/file_io.h"
+#include "ops/size_set.h"
+#include "seam/long_work.h"
 #include "seam/user_interface.h"
 
 namespace {
 
 void ShowFailure(CUserInterface& ui, const std::string& text) {
-    ui.MessageBox(text, "Error", MessageIcon::Stop, MessageButtons::Ok);
+    ui.MessageBox(AsSentence(text), "Error", MessageIcon::Stop, MessageButtons::Ok);
+}
+
+CIconSetOptions OptionsFrom(const CIconSetValues& values,
+                            const std::vector<const CIcoImage*>& items) {
+    CIconSetOptions options;
+    const std::pair<bool, IconSetTarget> targets[] = {{values.favicon, IconSetTarget::Favicon},
+                                                      {values.windows, IconSetTarget::Windows},
+                                                      {values.macos, IconSetTarget::Macos},
+                                                      {values.linuxTheme, IconSetTarget::Linux}};
+    for (const auto& [checked, target] : targets)
+        if (checked)
+            options.targets.push_back(target);
+    options.name = values.name;
+    options.folder = values.folder;
+    options.background = {kit::ColorBlue(values.background), kit::ColorGreen(values.background),
+                          kit::ColorRed(values.background), 0};
+    options.existing = IconSetExisting::Ask;
+    for (const CIcoImage* item : items)
+        if (options.vectorSource.empty() && IsVectorSourcePath(item->m_strFileName))
+            options.vectorSource = item->m_strFileName;
+    return options;
+}
+
+std::vector<CIcoImage> Copies(const std::vector<const CIcoImage*>& items) {
+    std::vector<CIcoImage> copies;
+    copies.reserve(items.size());
+    for (const CIcoImage* item : items)
+        copies.push_back(*item);
+    return copies;
+}
+
+// The first letter in upper case.
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
 }
 
 }  // namespace
 
+std::string AsSentence(std::string text) {
+    if (text.empty() || (text.back() != '.' && text.back() != '!' && text.back() != '?'))
+        text += '.';
+    return text;
+}
+
 std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
                                               const CRowSelection& rows) {
-    std::vector<const CIcoImage*> items;
-    for (int row : rows.GetSelectedRows()) {
+    const auto itemOf = [&](int row) -> const CIcoImage* {
         const int index = rows.GetItemData(row);
-        if (index >= 0 && static_cast<size_t>(index) < images.m_arrImages.size())
-            items.push_back(&images.m_arrImages[static_cast<size_t>(index)]);
-    }
+        return index >= 0 && static_cast<size_t>(index) < images.m_arrImages.size()
+                   ? &images.m_arrImages[static_cast<size_t>(index)]
+                   : nullptr;
+    };
+    std::vector<const CIcoImage*> items;
+    for (int row : rows.GetSelectedRows())
+        if (const CIcoImage* item = itemOf(row))
+            items.push_back(item);
+    if (items.empty())
+        for (int row = 0; row < rows.GetRowCount(); ++row)
+            if (const CIcoImage* item = itemOf(row))
+                items.push_back(item);
     if (items.empty())
         for (const CIcoImage& item : images.m_arrImages)
             items.push_back(&item);
@@ -39,59 +94,100 @@ std::string DefaultIconSetName(const std::vector<const CIcoImage*>& items) {
 }
 
 bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
-                       CIconSetValues& values, CIconSetOutcome& outcome) {
+                       CIconSetValues& values, CIconSetOutcome& outcome, CFrameFlags* flags) {
     outcome = {};
     if (items.empty())
         return false;
-    values.name = DefaultIconSetName(items);
-    if (!ui.ShowIconSetDialog(values))
-        return false;
+    if (!values.nameTyped)
+        values.name = DefaultIconSetName(items);
+    for (;;) {
+        const std::string offered = values.name;
+        if (!ui.ShowIconSetDialog(values))
+            return false;
+        if (values.name != offered)
+            values.nameTyped = values.name != DefaultIconSetName(items);
 
-    CIconSetOptions options;
-    const std::pair<bool, IconSetTarget> targets[] = {{values.favicon, IconSetTarget::Favicon},
-                                                      {values.windows, IconSetTarget::Windows},
-                                                      {values.macos, IconSetTarget::Macos},
-                                                      {values.linuxTheme, IconSetTarget::Linux}};
-    for (const auto& [checked, target] : targets)
-        if (checked)
-            options.targets.push_back(target);
-    options.name = values.name;
-    options.folder = values.folder;
-    options.background = {kit::ColorBlue(values.background), kit::ColorGreen(values.background),
-                          kit::ColorRed(values.background), 0};
-    options.existing = IconSetExisting::Ask;
-    for (const CIcoImage* item : items)
-        if (options.vectorSource.empty() && IsVectorSourcePath(item->m_strFileName))
-            options.vectorSource = item->m_strFileName;
-
-    CIconSetWriter writer(ui);
-    if (!writer.Write(items, options, outcome)) {
-        if (!outcome.cancelled)
+        const CIconSetOptions options = OptionsFrom(values, items);
+        CIconSetWriter writer(ui);
+        // The work reads copies (sharing the pixels): the window may redraw the items.
+        const std::vector<CIcoImage> copies = Copies(items);
+        std::vector<const CIcoImage*> sources;
+        for (const CIcoImage& copy : copies)
+            sources.push_back(&copy);
+        bool prepared = false;
+        if (!RunLongWork(ui, flags, "Making the icon set...", [&](CWorkProgress&) {
+                prepared = writer.Prepare(sources, options, outcome);
+            })) {
+            outcome.cancelled = true;
+            return false;
+        }
+        if (!prepared) {
             ShowFailure(ui, outcome.error);
-        return false;
+            continue;
+        }
+        if (!writer.Place(options, outcome)) {
+            // No to replacing, or a failed write: back to the dialog, the values kept.
+            if (!outcome.cancelled)
+                ShowFailure(ui, outcome.error);
+            continue;
+        }
+        break;
     }
+    const size_t count = outcome.writtenPaths.size();
+    ui.ShowStatusText("Exported the icon set (" + std::to_string(count) +
+                      (count == 1 ? " file" : " files") + ") to " + values.folder);
+    if (!outcome.enlargedSizes.empty())
+        ui.MessageBox("The icon set was written to " + values.folder + ".\n" +
+                          Capitalised(EnlargedSizesText(outcome.enlargedSizes)) + ".",
+                      "Export Icon Set", MessageIcon::Information, MessageButtons::Ok);
     if (!outcome.htmlLinks.empty())
         ui.ShowTextToCopy("Favicon <link> Lines", outcome.htmlLinks);
     return true;
 }
 
 bool RunCursorExportCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
-                            std::string& path) {
+                            std::string& path, CFrameFlags* flags) {
     if (items.empty())
         return false;
     CExportDialogFields fields;
     fields.title = "Export as Cursor";
     fields.filter = "Windows Cursor (*.cur)|*.cur|";
     fields.filterIndex = 1;
-    if (!ui.ShowExportDialog(fields) || fields.path.empty())
-        return false;
-    path = fields.path;
-    if (std::filesystem::path(path).extension() != ".cur")
-        path += ".cur";
+    for (;;) {
+        if (!ui.ShowExportDialog(fields) || fields.path.empty())
+            return false;
+        path = fields.path;
+        if (std::filesystem::path(path).extension() != ".cur")
+            path += ".cur";
+        if (ConfirmReplace(ui, path, fields.title))
+            break;
+    }
+    // Largest first, as icons are written; items of one size keep their order. The work
+    // reads copies (sharing the pixels): the window may redraw the items meanwhile.
+    const std::vector<CIcoImage> copies = Copies(items);
+    std::vector<const CIcoImage*> ordered;
+    for (const CIcoImage& copy : copies)
+        ordered.push_back(&copy);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const CIcoImage* a, const CIcoImage* b) {
+        return uint64_t{a->width()} * a->height() > uint64_t{b->width()} * b->height();
+    });
+    std::vector<uint8_t> bytes;
     std::string error;
-    if (!WriteCursorFile(items, CHotSpotRequest{}, path, error)) {
+    bool encoded = false;
+    if (!RunLongWork(ui, flags,
+                     "Writing " + std::filesystem::path(path).filename().string() + "...",
+                     [&](CWorkProgress&) {
+                         encoded = EncodeCursorFile(ordered, CHotSpotRequest{}, path, bytes, error);
+                     }))
+        return false;
+    std::string writeError;
+    if (encoded && !kit::writeFileAtomic(path, bytes.data(), bytes.size(), writeError))
+        error = path + ": " + writeError;
+    if (!encoded || !writeError.empty()) {
         ShowFailure(ui, error);
         return false;
     }
+    ui.ShowStatusText("Exported a cursor of " + std::to_string(ordered.size()) +
+                      (ordered.size() == 1 ? " image" : " images") + " to " + path);
     return true;
 }

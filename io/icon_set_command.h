@@ -9,11 +9,13 @@
 #include "forms/icon_set_values.h"
 #include "io/icon_set.h"
 #include "model/image_collection.h"
+#include "seam/frame_flags.h"
 #include "seam/row_selection.h"
 
 class CUserInterface;
 
-// The items of the selected rows, in row order; every item when no row is selected.
+// The items of the selected rows, in row order; every row's item, in row order, when no
+// row is selected (every item when the list has no rows).
 std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
                                               const CRowSelection& rows);
 
@@ -21,15 +23,24 @@ std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
 // ("icon" when it has none).
 std::string DefaultIconSetName(const std::vector<const CIcoImage*>& items);
 
-// Asks the values (the name preset to DefaultIconSetName, the rest as last time), writes
-// the set with IconSetExisting::Ask and reports a failure in a message box naming the
-// file. True when a set was written, with its <link> lines in outcome.htmlLinks (shown
-// to copy when there are any). values keeps what was asked for the next run.
+// Asks the values (the name preset to DefaultIconSetName unless the person typed one
+// before, the rest as last time), makes the set off the window's thread (progress and
+// Cancel, see RunLongWork), asks before existing files are replaced and writes it. A
+// refused value, a failure (its message ends with a full stop) or No to the question
+// opens the dialog again with the values kept. True when a set was written: the status
+// bar names the folder, sizes enlarged from a smaller picture are told in a message, and
+// the <link> lines are shown to copy when there are any. values keeps what was asked
+// for the next run.
 bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
-                       CIconSetValues& values, CIconSetOutcome& outcome);
+                       CIconSetValues& values, CIconSetOutcome& outcome,
+                       CFrameFlags* flags = nullptr);
 
-// Asks for a .cur file with the save dialog and writes the items as one cursor with
-// their hot spots (the top-left pixel where none); a failure is reported in a message
-// box naming the file. True when the file was written.
+// Asks for a .cur file with the save dialog (an existing file is replaced only on Yes,
+// No opens the dialog again) and writes the items as one cursor, largest first, with
+// their hot spots (the top-left pixel where none), encoded off the window's thread. A
+// failure is reported in a message box naming the file. True when the file was written.
 bool RunCursorExportCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
-                            std::string& path);
+                            std::string& path, CFrameFlags* flags = nullptr);
+
+// The text as a sentence: a full stop added unless it ends with one (or ! or ?).
+std::string AsSentence(std::string text);

@@ -48,6 +48,14 @@ bool CSetSizeMaker::MakeAll(const std::vector<int>& sizes, std::string& error) {
     return true;
 }
 
+std::vector<int> CSetSizeMaker::EnlargedSizes() const {
+    std::vector<int> enlarged;
+    for (const auto& [size, icon] : m_made)
+        if (SizeIsEnlarged(m_arrItems, size))
+            enlarged.push_back(size);
+    return enlarged;
+}
+
 kit::Image FlattenOnto(const kit::Image& picture, kit::RgbQuad background) {
     kit::Image flat;
     flat.create(picture.width(), picture.height(), 24);

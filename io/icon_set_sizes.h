@@ -25,6 +25,8 @@ public:
     // Makes the sizes not made yet in one go, so that a vector source is read once and
     // drawn by two processes; Make then hands them out. False with error set as Make.
     bool MakeAll(const std::vector<int>& sizes, std::string& error);
+    // The sizes made so far by enlarging a smaller picture, ascending.
+    std::vector<int> EnlargedSizes() const;
 
 private:
     std::vector<const CIcoImage*> m_arrItems;

@@ -2,7 +2,6 @@
 #include "model/image_collection.h"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -40,11 +39,10 @@ void CImageCollection::SwapImages(size_t i, size_t j) {
 
 namespace {
 
-// What the exchange passes compare; index is the item's position before the sort.
+// What the sort compares; index is the item's position before the sort.
 struct SortKey {
     int bpp;
     uint32_t width;
-    bool alpha;
     size_t index;
 };
 
@@ -55,40 +53,16 @@ void CImageCollection::SortImages() {
     if (n < 2)
         return;
 
-    // The passes are run on the keys alone; the items move once at the end, so no
-    // pixels are copied and the order is exactly that of the exchange passes.
+    // The keys are sorted alone; the items move once at the end, so no pixels are copied.
+    // Ties keep their positions: a rebuild never reorders rows of one size.
     std::vector<SortKey> keys(n);
     for (size_t i = 0; i < n; ++i) {
         const CIcoImage& item = m_arrImages[i];
-        keys[i] = SortKey{item.bpp(), item.width(), item.alphaIsValid(), i};
+        keys[i] = SortKey{item.bpp(), item.width(), i};
     }
-
-    // Pass 1: ascending depth.
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < n; ++j)
-            if (keys[i].bpp < keys[j].bpp)
-                std::swap(keys[i], keys[j]);
-
-    // Pass 2: within each key, descending width. Exchanges happen only between
-    // positions whose items both match the key, and an exchange keeps that set of
-    // positions, so the pass can walk just those positions.
-    struct Group {
-        int bpp;
-        bool alphaOnly;
-    };
-    constexpr std::array<Group, 5> groups{
-        {{24, false}, {24, true}, {8, false}, {4, false}, {1, false}}};
-    std::vector<size_t> positions;
-    for (const Group& g : groups) {
-        positions.clear();
-        for (size_t i = 0; i < n; ++i)
-            if (keys[i].bpp == g.bpp && (!g.alphaOnly || keys[i].alpha))
-                positions.push_back(i);
-        for (size_t a : positions)
-            for (size_t b : positions)
-                if (keys[a].width > keys[b].width)
-                    std::swap(keys[a], keys[b]);
-    }
+    std::stable_sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        return a.bpp != b.bpp ? a.bpp < b.bpp : a.width > b.width;
+    });
 
     // Move the items into their new positions; size statuses stay with positions.
     std::vector<int32_t> statuses(n);

@@ -30,8 +30,8 @@ public:
     // std::out_of_range for an index outside the collection.
     void SwapImages(size_t i, size_t j);
 
-    // Depth ascending, then within 24, 24 with alpha, 8, 4 and 1 bits width
-    // descending, in exactly the order of the exchange passes the list relies on.
+    // Depth ascending, then width descending; items of one depth and width keep their
+    // order (the order they were added), so rows never trade places on a rebuild.
     void SortImages();
 
     // The collection part of a list rebuild: sort, then give every item its index

@@ -43,6 +43,12 @@ public:
         m_rows.SetRowCount(0);
     }
     void RepaintNow() override { ++repaints; }
+    void SelectRows(const std::vector<int>& rows, int markRow) override {
+        m_rows.SetRowCount(m_rows.GetRowCount());  // nothing selected
+        for (int row : rows)
+            m_rows.Select(row);
+        m_rows.SetSelectionMark(markRow);
+    }
 
     // Rebuilds the rows with nothing selected.
     void Rebuild() {

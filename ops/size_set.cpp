@@ -97,6 +97,25 @@ const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, in
     return best;
 }
 
+bool SizeIsEnlarged(const std::vector<const CIcoImage*>& pages, int size) {
+    const CIcoImage* source = ChooseSizeSource(pages, size);
+    return source && !HasVectorSource(*source) && size > 0 &&
+           LongerSide(*source) < static_cast<uint32_t>(size);
+}
+
+std::string EnlargedSizesText(const std::vector<int>& sizes) {
+    if (sizes.empty())
+        return {};
+    std::string list;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == sizes.size() ? " and " : ", ";
+        list += std::to_string(sizes[i]);
+    }
+    return sizes.size() == 1 ? "the size " + list + " was enlarged from a smaller picture"
+                             : "the sizes " + list + " were enlarged from a smaller picture";
+}
+
 namespace {
 
 // The picture's size in a size x size square: the longer side fitted, the shorter keeping

@@ -29,7 +29,7 @@ inline constexpr CSizePreset kSizePresets[] = {
     {.m_pszName = "windows11",
      .m_pszTitle = "Windows 11",
      .m_sizes = {16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 256}},
-    {.m_pszName = "classic", .m_pszTitle = "Classic", .m_sizes = {16, 32, 48}},
+    {.m_pszName = "classic", .m_pszTitle = "Classic", .m_sizes = {16, 24, 32, 48}},
     {.m_pszName = "favicon", .m_pszTitle = "Favicon", .m_sizes = {16, 32, 48}},
 };
 
@@ -44,6 +44,14 @@ const CSizePreset* FindSizePreset(std::string_view name);
 // one size the deeper, then the one with alpha), else the largest page. nullptr for
 // no pages.
 const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, int size);
+
+// Whether the size is made by enlarging a raster page: the page ChooseSizeSource picks
+// keeps no vector source and is smaller than the size.
+bool SizeIsEnlarged(const std::vector<const CIcoImage*>& pages, int size);
+
+// "the size 512 was enlarged from a smaller picture", "the sizes 256 and 512 were ...",
+// "the sizes 64, 256 and 512 were ..." for sizes in order; empty for none.
+std::string EnlargedSizesText(const std::vector<int>& sizes);
 
 // One size x size 32-bit image (24 bits with alpha) from the page: scaled to fit with
 // its aspect ratio kept (a vector source drawn at that size), centred on transparency. False with

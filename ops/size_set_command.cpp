@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ops/size_set.h"
+#include "seam/long_work.h"
 
 namespace {
 
@@ -27,13 +30,14 @@ int NextFreePage(const std::vector<CIcoImage>& items, const std::vector<CIcoImag
 }  // namespace
 
 bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& ui,
-                     int& presetChoice) {
-    CSizeSetValues values;
+                     CSizeSetValues& remembered, CFrameFlags* flags) {
+    CSizeSetValues values = remembered;
     values.presetCount = kPresetCount;
-    values.preset = presetChoice >= 0 && presetChoice <= kPresetCount ? presetChoice : 0;
+    if (values.preset < 0 || values.preset > kPresetCount)
+        values.preset = 0;
     if (!ui.ShowSizeSetDialog(values))
         return false;
-    presetChoice = values.preset;
+    remembered = values;
     const std::vector<int> sizes =
         values.IsCustom() ? values.customSizes
                           : PresetSizes(kSizePresets[static_cast<size_t>(values.preset)]);
@@ -41,23 +45,40 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
     options.m_bSharpen = values.sharpen;
     options.m_bLowDepth = values.lowDepth;
 
-    std::vector<CIcoImage> made;
-    std::vector<std::string> reasons;
+    // The work reads copies (sharing the pixels): the window may redraw the items.
+    std::vector<CIcoImage> sourceCopies;
     for (const int row : list.GetSelectedRows()) {
         const int index = list.GetItemData(row);
         if (index < 0 || static_cast<size_t>(index) >= images.m_arrImages.size())
             throw std::out_of_range("list row " + std::to_string(row) + " names no item");
-        const CIcoImage& source = images.m_arrImages[static_cast<size_t>(index)];
-        std::vector<CIcoImage> set;
-        std::string error;
-        if (!MakeSizeSet({&source}, sizes, options, set, error)) {
-            if (std::find(reasons.begin(), reasons.end(), error) == reasons.end())
-                reasons.push_back(error);
-            continue;
-        }
-        for (CIcoImage& item : set) {
-            item.m_strFileName = source.m_strFileName;
-            item.setFrame(NextFreePage(images.m_arrImages, made, source.m_strFileName));
+        sourceCopies.push_back(images.m_arrImages[static_cast<size_t>(index)]);
+    }
+    std::vector<const CIcoImage*> sources;
+    for (const CIcoImage& copy : sourceCopies)
+        sources.push_back(&copy);
+
+    // Each source's set, made off the window's thread; errors collected once each.
+    std::vector<std::vector<CIcoImage>> sets(sources.size());
+    std::vector<std::string> reasons;
+    if (!RunLongWork(ui, flags, "Making icon sizes...", [&](CWorkProgress& progress) {
+            progress.SetTotal(static_cast<int>(sources.size()));
+            for (size_t i = 0; i < sources.size(); ++i) {
+                std::string error;
+                if (!MakeSizeSet({sources[i]}, sizes, options, sets[i], error)) {
+                    sets[i].clear();
+                    if (std::find(reasons.begin(), reasons.end(), error) == reasons.end())
+                        reasons.push_back(error);
+                }
+                progress.SetDone(static_cast<int>(i + 1));
+            }
+        }))
+        return false;
+
+    std::vector<CIcoImage> made;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        for (CIcoImage& item : sets[i]) {
+            item.m_strFileName = sources[i]->m_strFileName;
+            item.setFrame(NextFreePage(images.m_arrImages, made, sources[i]->m_strFileName));
             made.push_back(std::move(item));
         }
     }
@@ -69,8 +90,32 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
     }
     if (made.empty())
         return false;
+    std::set<std::pair<std::string, int>> added;
+    for (const CIcoImage& item : made)
+        added.emplace(item.m_strFileName, item.frame());
     images.AppendItemsAsOneStep(std::move(made));
     list.RefreshList();
+
+    // The new rows selected, the largest (the first made of 32 bits) current.
+    std::vector<int> rows;
+    int mark = -1;
+    uint64_t markArea = 0;
+    for (int row = 0; row < list.GetRowCount(); ++row) {
+        const int index = list.GetItemData(row);
+        if (index < 0 || static_cast<size_t>(index) >= images.m_arrImages.size())
+            continue;
+        const CIcoImage& item = images.m_arrImages[static_cast<size_t>(index)];
+        if (!added.count({item.m_strFileName, item.frame()}))
+            continue;
+        rows.push_back(row);
+        const uint64_t area = uint64_t{item.width()} * item.height() * 64 + item.bpp();
+        if (mark < 0 || area > markArea) {
+            mark = row;
+            markArea = area;
+        }
+    }
+    if (!rows.empty())
+        list.SelectRows(rows, mark);
     ui.RedrawPreviewNow();
     return true;
 }

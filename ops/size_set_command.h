@@ -4,15 +4,18 @@
 
 #include "forms/size_set_values.h"
 #include "model/image_collection.h"
+#include "seam/frame_flags.h"
 #include "seam/item_list.h"
 #include "seam/user_interface.h"
 
-// The dialog opens on presetChoice (an index into kSizePresets, or their count for the
-// custom list; anything else opens on the first preset) and on OK presetChoice takes
-// the choice. Every selected row's item is a source of its own; the made images keep
-// its file name and get page indices no item of that file holds. Images that cannot be
-// made are told in one message; the rest are appended, the list rebuilt and the
-// preview redrawn. False when cancelled or nothing was made. A row whose item data
+// The dialog opens on the remembered values: their preset (an index into kSizePresets,
+// or their count for the custom list; anything else opens on the first preset), custom
+// list and check boxes; on OK they take the choice. Every selected row's item is a source
+// of its own; the sizes are made off the window's thread (progress and Cancel, see
+// RunLongWork). The made images keep the source's file name and get page indices no item
+// of that file holds. Images that cannot be made are told in one message; the rest are
+// appended, the list rebuilt with the new rows selected (the largest one current) and
+// the preview redrawn. False when cancelled or nothing was made. A row whose item data
 // names no item throws std::out_of_range.
 bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& ui,
-                     int& presetChoice);
+                     CSizeSetValues& remembered, CFrameFlags* flags = nullptr);

@@ -2,6 +2,8 @@
 // the rebuild that sorts the collection and re-creates every row.
 #pragma once
 
+#include <vector>
+
 #include "seam/row_selection.h"
 
 class CItemList : public CRowSelection {
@@ -13,4 +15,7 @@ public:
     virtual void DeleteAllRows() = 0;
     // Repaints the list at once.
     virtual void RepaintNow() = 0;
+    // Selects exactly these rows and puts the selection mark (the item the preview
+    // shows) on markRow, which is one of them.
+    virtual void SelectRows(const std::vector<int>& rows, int markRow) = 0;
 };

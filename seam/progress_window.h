@@ -15,6 +15,10 @@ public:
     virtual void SetPos(int nPos) = 0;
     virtual int GetPos() const = 0;
     virtual void SetStatusText(const std::string& text) = 0;
+    // Long work that can stop early offers a Cancel button; CancelRequested tells
+    // whether it was pressed. Windows without one never report a Cancel.
+    virtual void ShowCancel() {}
+    virtual bool CancelRequested() const { return false; }
 };
 
 struct CProgressPlacement {

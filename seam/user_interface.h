@@ -64,6 +64,9 @@ public:
         (void)text;
     }
 
+    // Tells in the main window's status bar what was just done ("Exported ...").
+    virtual void ShowStatusText(const std::string& text) { (void)text; }
+
     // Creates a progress window, shown at once, owned by pOwner or, when none, by the
     // main window. Destroying the object destroys the window.
     virtual std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) = 0;

@@ -24,6 +24,14 @@ void WriteSetting(const IntSetting& setting, int value) {
     WriteSettingInt(setting.key, value);
 }
 
+std::string ReadSetting(const TextSetting& setting) {
+    return ReadSettingString(setting.key, setting.defaultValue);
+}
+
+void WriteSetting(const TextSetting& setting, const std::string& value) {
+    WriteSettingString(setting.key, value);
+}
+
 std::string ReadSetting(const FolderSetting& setting) {
     std::string value;
     if (setting.maxLength > 255)

@@ -8,6 +8,11 @@ struct IntSetting {
     int defaultValue;
 };
 
+struct TextSetting {
+    const char* key;
+    const char* defaultValue;
+};
+
 struct FolderSetting {
     const char* key;
     // 1023 for a value read into the import dialog's buffer, 255 otherwise.
@@ -32,8 +37,12 @@ inline constexpr IntSetting kWindowY{"y", 0};
 inline constexpr IntSetting kImportFilter{"import_filter", 1};
 inline constexpr IntSetting kExportFilter{"export_filter", 4};
 inline constexpr IntSetting kExportIndividualEncoder{"export_individual_encoder", 3};
-// The size-set command's last preset (an index into kSizePresets of ops/size_set.h).
+// The size-set command's last preset (an index into kSizePresets of ops/size_set.h),
+// its custom list as typed, and its two check boxes.
 inline constexpr IntSetting kSizePreset{"size_preset", 0};
+inline constexpr TextSetting kSizeCustom{"size_custom", ""};
+inline constexpr IntSetting kSizeSharpen{"size_sharpen", 1};
+inline constexpr IntSetting kSizeLowDepth{"size_low_depth", 0};
 // Icon export: 1 writes every 32-bit image as a PNG entry, not only the large ones.
 inline constexpr IntSetting kPngEntriesAll{"png_entries_all", 0};
 // PNG writing: 1 spends the time for the smallest files (Zopfli).
@@ -49,5 +58,7 @@ std::string GetDefaultFolder();
 
 int ReadSetting(const IntSetting& setting);
 void WriteSetting(const IntSetting& setting, int value);
+std::string ReadSetting(const TextSetting& setting);
+void WriteSetting(const TextSetting& setting, const std::string& value);
 std::string ReadSetting(const FolderSetting& setting);
 void WriteSetting(const FolderSetting& setting, const std::string& value);

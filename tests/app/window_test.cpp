@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -485,6 +486,25 @@ TEST_F(Window, ProgressWindowsSitOnTheMainWindowByTheirSlot) {
     QApplication::processEvents();
     EXPECT_EQ(first.pos(), QPoint(x + 150, y + 60));
     EXPECT_EQ(second.pos(), QPoint(x + 150, y + 60 - first.height() / 2));
+}
+
+TEST_F(Window, LongWorksProgressWindowOffersCancelWhichEscapeAlsoPresses) {
+    for (const bool escape : {false, true}) {
+        CProgressDialog dialog(window.get(), window.get());
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QPushButton*>(), nullptr);  // the import's has none
+        dialog.ShowCancel();
+        auto* cancel = dialog.findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+        EXPECT_FALSE(dialog.CancelRequested());
+        if (escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            cancel->click();
+        EXPECT_TRUE(dialog.CancelRequested());
+        EXPECT_FALSE(cancel->isEnabled());
+    }
 }
 
 TEST_F(Window, TransparentPartsShowThePatternOrTheBackgroundColour) {

@@ -383,6 +383,14 @@ TEST_F(BatchCommands, CursorCarriesItsHotSpotsScaledToEverySize) {
     // A cursor read back keeps its hot spots when no new ones are given.
     ASSERT_EQ(Run("cursor arrow.cur -o again.cur"), 0) << Errors();
     EXPECT_EQ(Pages("again.cur")[1].hotSpot(), std::optional<kit::HotSpot>(kit::HotSpot{31, 16}));
+    EXPECT_EQ(Errors(), "");
+
+    // A size larger than every page is made, with a warning that says so.
+    ASSERT_EQ(Run("cursor logo.ico --sizes 32,64,96 -o big.cur"), 0) << Errors();
+    EXPECT_EQ(Errors(),
+              "velmora-cli: warning: logo.ico: the sizes 64 and 96 were enlarged from a smaller "
+              "picture\n");
+    EXPECT_EQ(Pages("big.cur").size(), 3u);
 }
 
 TEST_F(BatchCommands, CursorRefusesBadHotSpots) {
@@ -414,6 +422,9 @@ TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
               std::string::npos)
         << output;
     ASSERT_EQ(RunCommand("python3 -m json.tool '" + File("site/site.webmanifest") + "'"), 0);
+    // The macOS set's 1024 px picture could only be enlarged from the 512 px one.
+    EXPECT_EQ(Errors(),
+              "velmora-cli: warning: the size 1024 was enlarged from a smaller picture\n");
 
     EXPECT_EQ(Run("set logo.png --target macos,linux -o site"), 1);
     EXPECT_NE(Errors().find("site/logo.icns: exists already (nothing was written)"),
@@ -446,7 +457,7 @@ TEST_F(BatchCommands, SizePresetsLowDepthVersionsAndPngEntriesAtEverySize) {
     const Case cases[] = {
         {"--sizes windows", {{24, 256}, {24, 48}, {24, 32}, {24, 24}, {24, 16}}, false},
         {"--sizes classic,20 --no-sharpen --png-entries all",
-         {{24, 48}, {24, 32}, {24, 20}, {24, 16}},
+         {{24, 48}, {24, 32}, {24, 24}, {24, 20}, {24, 16}},
          true},
         {"--sizes favicon --low-depth",
          {{4, 48}, {4, 32}, {4, 16}, {8, 48}, {8, 32}, {8, 16}, {24, 48}, {24, 32}, {24, 16}},

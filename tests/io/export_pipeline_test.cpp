@@ -289,7 +289,65 @@ TEST_F(MultiPageExport, FailedIconWriteIsReportedAndLeavesNoFile) {
     EXPECT_TRUE(OutputNames().empty());
 }
 
+TEST_F(MultiPageExport, AnExistingFileIsReplacedOnlyOnYesAndNoReturnsToTheDialog) {
+    Add(MakeItem(24, 16, 16));
+    Add(MakeItem(8, 32, 32));
+    std::ofstream(Out("icons.ico")) << "old";
+    CExportDialogFields answer;
+    answer.filterIndex = kIcoIndex;
+    answer.path = Out("icons");  // the extension the export appends names the existing file
+    m_ui.exportScript = {answer, std::nullopt};
+    m_ui.answers = {MessageAnswer::No};
+    m_pipeline.OnExport();
+    const RecordedMessage question{"icons.ico already exists. Do you want to replace it?",
+                                   "Export Files", MessageIcon::Warning, MessageButtons::YesNo};
+    EXPECT_EQ(m_ui.messages, std::vector{question});
+    EXPECT_EQ(m_ui.exportDialogs.size(), 2u);
+    EXPECT_EQ(ReadText(Out("icons.ico")), "old");
+    EXPECT_TRUE(m_ui.statusTexts.empty());
+
+    m_ui.exportScript = {answer};
+    m_ui.answers = {MessageAnswer::Yes};
+    m_pipeline.OnExport();
+    Image back;
+    EXPECT_TRUE(load(back, Out("icons.ico"), IMAGE_TYPE_ICO, 1)) << back.lastError();
+    EXPECT_EQ(m_ui.statusTexts,
+              std::vector<std::string>{"Exported 2 images to " + Out("icons.ico")});
+    // A new name is written without a question.
+    answer.path = Out("fresh.ico");
+    m_ui.exportScript = {answer};
+    m_ui.messages.clear();
+    m_pipeline.OnExport();
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_TRUE(std::filesystem::exists(Out("fresh.ico")));
+}
+
+TEST_F(MultiPageExport, CancelWhileEncodingWritesAndReplacesNothing) {
+    Add(GradientItem(64, "/src/a.png"));
+    Add(GradientItem(32, "/src/b.png"));
+    std::ofstream(Out("icons.ico")) << "old";
+    m_ui.cancelWork = true;
+    m_pipeline.WriteMultiPage(Out("icons"), kIcoIndex);
+    EXPECT_TRUE(m_pipeline.LastOutcome().cancelled);
+    EXPECT_TRUE(m_pipeline.LastOutcome().writtenPaths.empty());
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_EQ(OutputNames(), std::vector<std::string>{"icons.ico"});
+    EXPECT_EQ(ReadText(Out("icons.ico")), "old");
+    // The window was disabled for the work and enabled again.
+    EXPECT_EQ(m_ui.mainWindowEnabled, (std::vector<bool>{false, true}));
+}
+
 // ---- individual mode ----
+
+TEST_F(IndividualExport, CancelWhileEncodingWritesNothing) {
+    Add(GradientItem(64, "/src/a.png"));
+    Add(GradientItem(32, "/src/b.png"));
+    m_ui.cancelWork = true;
+    m_pipeline.WriteIndividual(m_out.path(), "png", IMAGE_TYPE_PNG);
+    EXPECT_TRUE(m_pipeline.LastOutcome().cancelled);
+    EXPECT_TRUE(OutputNames().empty());
+    EXPECT_TRUE(m_ui.messages.empty());
+}
 
 TEST(ExportNaming, BaseNameAndCandidates) {
     for (const auto& [source, base] : {std::pair{"/x/scan.tiff", "scan"},
@@ -332,6 +390,8 @@ TEST_F(IndividualExport, PagesOfOneFileGetNumberedNames) {
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"logo.png", "logo_1.png", "logo_2.png"}));
     // A folder ending in "/" gets no second one.
     EXPECT_EQ(m_pipeline.LastOutcome().writtenPaths[0], m_out.path() + "/logo.png");
+    EXPECT_EQ(m_ui.statusTexts,
+              std::vector<std::string>{"Exported 3 files to " + m_out.path() + "/"});
 }
 
 TEST_F(IndividualExport, DontExportInvalidSkipsNonSquareItemsSilently) {

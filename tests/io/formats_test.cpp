@@ -90,7 +90,19 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
     // own formats follow them.
     const std::string shared = BuildImageFileFilter();
     const std::string import = BuildImportFileFilter();
-    EXPECT_EQ(import, shared.substr(0, shared.size() - 1) +
+    // The import's "All Supported Files" adds every other extension the import reads.
+    const std::string sharedAll =
+        "*.png;*.bmp;*.wbmp;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wmf;*.emf;"
+        "*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;*.psd";
+    const std::string importAll = sharedAll +
+                                  ";*.gif;*.jpc;*.j2c;*.pgx;*.pgm;*.ppm;*.ras;*.mng;*.jng;"
+                                  "*.webp;*.avif;*.heic;*.heif;*.jxl;*.svg;*.svgz;*.cur";
+    std::string expectedShared = shared.substr(0, shared.size() - 1);
+    const std::string allEntry = "All Supported Files|" + sharedAll + "|";
+    ASSERT_NE(expectedShared.find(allEntry), std::string::npos);
+    expectedShared.replace(expectedShared.find(allEntry), allEntry.size(),
+                           "All Supported Files|" + importAll + "|");
+    EXPECT_EQ(import, expectedShared +
                           "Scalable Vector Graphics (*.svg; *.svgz)|*.svg;*.svgz|"
                           "WebP (*.webp)|*.webp|AVIF (*.avif)|*.avif|"
                           "HEIC (*.heic; *.heif)|*.heic;*.heif|JPEG XL (*.jxl)|*.jxl|"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "kit/codec.h"
@@ -84,7 +85,10 @@ TEST_F(WindowCommands, TheSetIsWrittenFromTheDialogsValuesAndItsLinksShownToCopy
     EXPECT_FALSE(m_ui.iconSetPresets[0].windows);
     EXPECT_EQ(m_ui.iconSetPresets[0].background, kit::MakeColor(255, 255, 255));
     EXPECT_EQ(values.folder, m_dir.file("set"));  // kept for the next run
-    EXPECT_TRUE(m_ui.messages.empty());
+    // The one message says which sizes a 64 px picture could only give enlarged.
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].icon, MessageIcon::Information);
+    EXPECT_NE(m_ui.messages[0].text.find("were enlarged"), std::string::npos);
     for (const char* file : {"favicon.ico", "apple-touch-icon.png", "icon-512-maskable.png",
                              "site.webmanifest", "app.ico"})
         EXPECT_TRUE(fs::exists(m_dir.file("set/") + file)) << file;
@@ -115,10 +119,11 @@ TEST_F(WindowCommands, CancelOrNoToReplacingWritesNothing) {
     EXPECT_TRUE(m_ui.messages.empty());
     EXPECT_TRUE(m_ui.textsToCopy.empty());
 
-    // An existing file: one question naming it; No leaves it and writes nothing else.
+    // An existing file: one question naming it; No leaves it, writes nothing else and
+    // opens the dialog again with the values kept (Cancel there ends the command).
     fs::create_directories(m_dir.file("set"));
     std::ofstream(m_dir.file("set/app.ico")) << "mine";
-    m_ui.iconSetAnswer = Answer(false, true);
+    m_ui.iconSetScript = {Answer(false, true), std::nullopt};
     m_ui.answers = {MessageAnswer::No};
     EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
     ASSERT_EQ(m_ui.messages.size(), 1u);
@@ -126,24 +131,139 @@ TEST_F(WindowCommands, CancelOrNoToReplacingWritesNothing) {
     EXPECT_NE(m_ui.messages[0].text.find(m_dir.file("set/app.ico")), std::string::npos);
     EXPECT_EQ(Text(m_dir.file("set/app.ico")), "mine");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.file("set")), {}), 1);
+    ASSERT_EQ(m_ui.iconSetPresets.size(), 3u);
+    EXPECT_EQ(m_ui.iconSetPresets[2].name, "app");
+    EXPECT_EQ(m_ui.iconSetPresets[2].folder, m_dir.file("set"));
+    EXPECT_TRUE(m_ui.iconSetPresets[2].windows);
+    EXPECT_TRUE(m_ui.statusTexts.empty());
     // Yes replaces it.
+    m_ui.iconSetAnswer = Answer(false, true);
     m_ui.answers = {MessageAnswer::Yes};
     EXPECT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
     EXPECT_NE(Text(m_dir.file("set/app.ico")), "mine");
+    ASSERT_EQ(m_ui.statusTexts.size(), 1u);
+    EXPECT_EQ(m_ui.statusTexts[0], "Exported the icon set (1 file) to " + m_dir.file("set"));
 }
 
-TEST_F(WindowCommands, AFailureIsReportedNamingTheFile) {
+TEST_F(WindowCommands, ARefusedNameOpensTheDialogAgainWithTheValuesKept) {
     std::ofstream(m_dir.file("plain")) << "a file, not a folder";
+    CIconSetValues escape = Answer(false, true);
+    escape.name = "../escape";
+    m_ui.iconSetScript = {escape, std::nullopt};
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text, "\"../escape\" cannot be a file name.");
+    ASSERT_EQ(m_ui.iconSetPresets.size(), 2u);
+    EXPECT_EQ(m_ui.iconSetPresets[1].name, "../escape");
+    EXPECT_EQ(m_ui.iconSetPresets[1].folder, m_dir.file("set"));
+    EXPECT_FALSE(fs::exists(m_dir.file("set")));
+}
+
+TEST_F(WindowCommands, TheNameFollowsTheFirstItemUntilOneIsTyped) {
+    // Rows in another order than the collection: nothing selected takes the first row.
+    m_rows.SetItemData(0, 2);
+    m_rows.SetItemData(2, 0);
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_EQ(m_ui.iconSetPresets.back().name, "third");
+    // Accepted as offered: the next run offers the new first item's name.
+    CIconSetValues offered = Answer(false, true);
+    offered.name = "third";
+    m_ui.iconSetScript = {offered};
+    EXPECT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    m_rows.Select(1);
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_EQ(m_ui.iconSetPresets.back().name, "second.logo");
+    // A typed name stays, whatever is selected.
+    CIconSetValues typed = Answer(false, true);
+    typed.name = "mine";
+    m_ui.iconSetScript = {typed};
+    EXPECT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    m_rows.Select(1, false);
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_EQ(m_ui.iconSetPresets.back().name, "mine");
+}
+
+TEST_F(WindowCommands, ASetFromASmallerPictureSaysWhichSizesWereEnlarged) {
+    // The largest item is 64 px; the Windows icon's larger entries are enlarged.
     m_ui.iconSetAnswer = Answer(false, true);
-    m_ui.iconSetAnswer->folder = m_dir.file("plain");
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    ASSERT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_EQ(outcome.enlargedSizes, (std::vector<int>{72, 80, 96, 256}));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(m_ui.messages[0].text,
+              "The icon set was written to " + m_dir.file("set") +
+                  ".\nThe sizes 72, 80, 96 and 256 were enlarged from a smaller "
+                  "picture.");
+}
+
+TEST_F(WindowCommands, CancelWhileTheSetIsMadeWritesNothing) {
+    m_ui.iconSetAnswer = Answer(true, true);
+    m_ui.cancelWork = true;
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(fs::exists(m_dir.file("set")));
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_TRUE(m_ui.textsToCopy.empty());
+    EXPECT_EQ(m_ui.iconSetPresets.size(), 1u);
+}
+
+TEST_F(WindowCommands, AFailureIsReportedNamingTheFileAndTheDialogOpensAgain) {
+    std::ofstream(m_dir.file("plain")) << "a file, not a folder";
+    CIconSetValues answer = Answer(false, true);
+    answer.folder = m_dir.file("plain");
+    m_ui.iconSetScript = {answer, std::nullopt};
     CIconSetValues values;
     CIconSetOutcome outcome;
     EXPECT_FALSE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome));
     ASSERT_EQ(m_ui.messages.size(), 1u);
     EXPECT_EQ(m_ui.messages[0].icon, MessageIcon::Stop);
-    EXPECT_EQ(m_ui.messages[0].text, outcome.error);
+    EXPECT_EQ(m_ui.messages[0].text, outcome.error + ".");
     EXPECT_NE(outcome.error.find(m_dir.file("plain")), std::string::npos);
     EXPECT_TRUE(m_ui.textsToCopy.empty());
+    EXPECT_EQ(m_ui.iconSetPresets.size(), 2u);
+}
+
+TEST_F(WindowCommands, TheCursorIsWrittenLargestFirstAndReplacedOnlyOnYes) {
+    // The 16 px row selected first: the file still starts with the 64 px image.
+    m_rows.Select(2);
+    m_rows.Select(0);
+    CExportDialogFields answer;
+    answer.path = m_dir.file("arrow.cur");
+    m_ui.exportAnswer = answer;
+    std::string path;
+    ASSERT_TRUE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path));
+    std::string listing;
+    ASSERT_EQ(RunCommand("icotool -l '" + path + "'", &listing), 0);
+    EXPECT_EQ(listing.find("--width=64"), listing.find("--index=1") + 10) << listing;
+    EXPECT_NE(listing.find("--index=2 --width=16"), std::string::npos) << listing;
+    ASSERT_EQ(m_ui.statusTexts.size(), 1u);
+    EXPECT_EQ(m_ui.statusTexts[0], "Exported a cursor of 2 images to " + path);
+    const std::string written = Text(path);
+
+    // The file exists now: No opens the dialog again (Cancel there writes nothing).
+    m_ui.exportAnswer.reset();
+    m_ui.exportScript = {answer, std::nullopt};
+    m_ui.answers = {MessageAnswer::No};
+    m_rows.Select(2, false);
+    EXPECT_FALSE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text, "arrow.cur already exists. Do you want to replace it?");
+    EXPECT_EQ(m_ui.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m_ui.exportDialogs.size(), 3u);
+    EXPECT_EQ(Text(path), written);
+    // Yes replaces it with the one selected item.
+    m_ui.exportScript = {answer};
+    m_ui.answers = {MessageAnswer::Yes};
+    ASSERT_TRUE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path));
+    EXPECT_NE(Text(path), written);
 }
 
 TEST_F(WindowCommands, TheCursorHoldsTheItemsWithTheirHotSpotsAsIcotoolReadsThem) {

@@ -30,23 +30,13 @@ std::vector<Shape> ShapesOf(const CImageCollection& c) {
     return out;
 }
 
-// The literal exchange passes, one SwapImages per exchange: the reference the fast
-// sort must agree with.
+// The order the list shows: depth ascending, then width descending, ties in the order
+// the items came in.
 void ReferenceSort(CImageCollection& c) {
-    const size_t n = c.m_arrImages.size();
-    auto& a = c.m_arrImages;
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < n; ++j)
-            if (a[i].bpp() < a[j].bpp())
-                c.SwapImages(i, j);
-    auto matches = [](const CIcoImage& item, int key) {
-        return key == 32 ? item.bpp() == 24 && item.alphaIsValid() : item.bpp() == key;
-    };
-    for (int key : {24, 32, 8, 4, 1})
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = 0; j < n; ++j)
-                if (matches(a[i], key) && matches(a[j], key) && a[i].width() > a[j].width())
-                    c.SwapImages(i, j);
+    std::stable_sort(c.m_arrImages.begin(), c.m_arrImages.end(),
+                     [](const CIcoImage& a, const CIcoImage& b) {
+                         return a.bpp() != b.bpp() ? a.bpp() < b.bpp() : a.width() > b.width();
+                     });
 }
 
 // A collection whose rows were just rebuilt: row r shows item r.
@@ -57,7 +47,7 @@ void Rebuild(CImageCollection& c, CRowSelectionState& rows) {
 
 }  // namespace
 
-TEST(SortImages, OrdersByDepthThenWidthAsTheExchangePassesDo) {
+TEST(SortImages, OrdersByDepthThenWidthAndKeepsTiesInTheOrderAdded) {
     struct Case {
         const char* what;
         std::vector<CIcoImage> items;
@@ -71,10 +61,14 @@ TEST(SortImages, OrdersByDepthThenWidthAsTheExchangePassesDo) {
         {"equal widths",
          {MakeItem(24, 8, 8, "a"), MakeItem(1, 8, 8, "b"), MakeItem(8, 8, 8, "c")},
          {{1, 8, "b"}, {8, 8, "c"}, {24, 8, "a"}}},
-        {"8-bit ties exchange",
+        {"8-bit ties keep their order",
          {MakeItem(8, 32, 32, "A"), MakeItem(8, 32, 32, "B"), MakeItem(8, 16, 16, "C")},
-         {{8, 32, "B"}, {8, 32, "A"}, {8, 16, "C"}}},
-        {"alpha pass exchanges back",
+         {{8, 32, "A"}, {8, 32, "B"}, {8, 16, "C"}}},
+        {"ties behind a smaller item",
+         {MakeItem(8, 16, 16, "C"), MakeItem(8, 32, 32, "A"), MakeItem(24, 8, 8, "D"),
+          MakeItem(8, 32, 32, "B")},
+         {{8, 32, "A"}, {8, 32, "B"}, {8, 16, "C"}, {24, 8, "D"}}},
+        {"alpha ties keep their order",
          {MakeItem(24, 32, 32, "A", 0, true), MakeItem(24, 32, 32, "B", 0, true),
           MakeItem(24, 16, 16, "C", 0, true)},
          {{24, 32, "A"}, {24, 32, "B"}, {24, 16, "C"}}},
@@ -84,10 +78,13 @@ TEST(SortImages, OrdersByDepthThenWidthAsTheExchangePassesDo) {
         collection.m_arrImages = c.items;
         collection.SortImages();
         EXPECT_EQ(ShapesOf(collection), c.expected) << c.what;
+        // A second rebuild changes nothing.
+        collection.SortImages();
+        EXPECT_EQ(ShapesOf(collection), c.expected) << c.what << ", sorted again";
     }
 }
 
-TEST(SortImages, AgreesWithTheLiteralPassesOnRandomCollections) {
+TEST(SortImages, AgreesWithAStableSortOnRandomCollections) {
     std::mt19937 random(12345);
     const int depths[] = {1, 4, 8, 24};
     for (int round = 0; round < 30; ++round) {

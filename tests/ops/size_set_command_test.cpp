@@ -49,7 +49,7 @@ TEST(CreateIconSizes, MakesEverySizeOfTheChoiceFromEachSelectedItemAsOneUndoStep
     };
     for (const Case& c : {
              Case{Answer(0), {16, 24, 32, 48, 256}, 0},
-             Case{Answer(2, {}, true), {16, 32, 48, 16, 32, 48, 16, 32, 48}, 6},
+             Case{Answer(2, {}, true), {16, 24, 32, 48, 16, 32, 48, 16, 32, 48}, 6},
              Case{Answer(kCustom, {20, 64}), {20, 64}, 0},
          }) {
         Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true, 9),
@@ -58,10 +58,13 @@ TEST(CreateIconSizes, MakesEverySizeOfTheChoiceFromEachSelectedItemAsOneUndoStep
         f.list->rows().Select(0);
         f.list->rows().Select(1);  // two sources (rows sorted by width), b left out
         const auto before = f.Items();
-        int choice = 1;
+        CSizeSetValues remembered;
+        remembered.preset = 1;
         f.ui.sizeSet = c.answer;
-        ASSERT_TRUE(CreateIconSizes(f.images, *f.list, f.ui, choice));
-        EXPECT_EQ(choice, c.answer.preset);
+        ASSERT_TRUE(CreateIconSizes(f.images, *f.list, f.ui, remembered));
+        EXPECT_EQ(remembered.preset, c.answer.preset);
+        EXPECT_EQ(remembered.customSizes, c.answer.customSizes);
+        EXPECT_EQ(remembered.lowDepth, c.answer.lowDepth);
         EXPECT_EQ(f.ui.sizeSetPresets, std::vector<int>{1});
         EXPECT_EQ(f.list->refreshes, 1);
         EXPECT_EQ(f.ui.redraws, 1);
@@ -106,9 +109,10 @@ TEST(CreateIconSizes, CancelChangesNothingAndAStrangeStoredChoiceOpensOnTheFirst
     for (int stored : {-3, 2, kCustom + 1}) {
         Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true)});
         f.list->Select(0);
-        int choice = stored;
-        EXPECT_FALSE(CreateIconSizes(f.images, *f.list, f.ui, choice));
-        EXPECT_EQ(choice, stored);
+        CSizeSetValues remembered;
+        remembered.preset = stored;
+        EXPECT_FALSE(CreateIconSizes(f.images, *f.list, f.ui, remembered));
+        EXPECT_EQ(remembered.preset, stored);
         EXPECT_EQ(f.ui.sizeSetPresets, std::vector<int>{stored == 2 ? 2 : 0});
         EXPECT_EQ(f.images.m_arrImages.size(), 1u);
         EXPECT_FALSE(f.images.CanUndo());
@@ -120,9 +124,9 @@ TEST(CreateIconSizes, CancelChangesNothingAndAStrangeStoredChoiceOpensOnTheFirst
 TEST(CreateIconSizes, SizesThatCannotBeMadeAreToldOnceAndNothingIsAppended) {
     Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true), MakeItem(24, 32, 32, "/p/b.png", 0)});
     f.list->rows().SelectAll();
-    int choice = 0;
+    CSizeSetValues remembered;
     f.ui.sizeSet = Answer(kCustom, {16, 2000});
-    EXPECT_FALSE(CreateIconSizes(f.images, *f.list, f.ui, choice));
+    EXPECT_FALSE(CreateIconSizes(f.images, *f.list, f.ui, remembered));
     ASSERT_EQ(f.ui.messages.size(), 1u);
     EXPECT_EQ(f.ui.messages[0].caption, "Create Icon Sizes");
     EXPECT_EQ(f.ui.messages[0].text.rfind("Some sizes could not be made:\n", 0), 0u);
@@ -152,4 +156,51 @@ TEST(SizeSetValues, TheCustomListTakesSizesOfOneTo1024SeparatedByCommas) {
         values.preset = 5;
         EXPECT_FALSE(values.OnOK("16"));
     }
+}
+
+TEST(CreateIconSizes, OpensOnTheRememberedValuesAndSelectsTheNewRowsLargestCurrent) {
+    Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true, 9),
+               MakeItem(24, 40, 40, "/p/b.png", 0, true, 7)});
+    f.list->Select(1);
+    CSizeSetValues remembered = Answer(kCustom, {20, 24});
+    remembered.sharpen = false;
+    remembered.lowDepth = true;
+    f.ui.sizeSet = Answer(kCustom, {24, 48});
+    ASSERT_TRUE(CreateIconSizes(f.images, *f.list, f.ui, remembered));
+    ASSERT_EQ(f.ui.sizeSetOpened.size(), 1u);
+    EXPECT_EQ(f.ui.sizeSetOpened[0].preset, kCustom);
+    EXPECT_EQ(f.ui.sizeSetOpened[0].customSizes, (std::vector<int>{20, 24}));
+    EXPECT_FALSE(f.ui.sizeSetOpened[0].sharpen);
+    EXPECT_TRUE(f.ui.sizeSetOpened[0].lowDepth);
+    EXPECT_EQ(remembered.customSizes, (std::vector<int>{24, 48}));
+
+    // Exactly the two new rows are selected; the 48 px one is current.
+    std::vector<uint32_t> selectedWidths;
+    for (int row : f.list->GetSelectedRows()) {
+        const CIcoImage& item = f.images.m_arrImages[static_cast<size_t>(f.list->GetItemData(row))];
+        EXPECT_EQ(item.m_strFileName, "/p/b.png");
+        EXPECT_GT(item.frame(), 0);
+        selectedWidths.push_back(item.width());
+    }
+    EXPECT_EQ(selectedWidths, (std::vector<uint32_t>{48, 24}));
+    const CIcoImage* current = f.images.GetCurrentImage(*f.list);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->width(), 48u);
+}
+
+TEST(CreateIconSizes, CancelWhileTheSizesAreMadeAppendsNothing) {
+    Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true, 9)});
+    f.list->Select(0);
+    CSizeSetValues remembered;
+    f.ui.sizeSet = Answer(0);
+    f.ui.cancelWork = true;
+    EXPECT_FALSE(CreateIconSizes(f.images, *f.list, f.ui, remembered));
+    EXPECT_EQ(f.images.m_arrImages.size(), 1u);
+    EXPECT_FALSE(f.images.CanUndo());
+    EXPECT_EQ(f.list->refreshes, 0);
+    // The progress window offered Cancel, and the main window is usable again.
+    EXPECT_NE(std::find(f.ui.progressLog.begin(), f.ui.progressLog.end(), "cancel 1"),
+              f.ui.progressLog.end());
+    ASSERT_FALSE(f.ui.mainWindowEnabled.empty());
+    EXPECT_TRUE(f.ui.mainWindowEnabled.back());
 }

@@ -24,10 +24,12 @@ struct RecordedMessage {
 
 // A progress window that writes what is done to it into a shared log, one line per
 // call: "create 1 owner 0", "range 1 0 3", "pos 1 1", "text 1 a.png", "slot 2 2",
-// "destroy 1" (the number is the window's, counted from 1 in creation order).
+// "cancel 1" (a Cancel button shown), "destroy 1" (the number is the window's, counted from 1 in
+// creation order).
 class CLoggingProgressWindow : public CProgressWindow {
 public:
-    CLoggingProgressWindow(std::vector<std::string>& log, int id) : m_log(log), m_id(id) {}
+    CLoggingProgressWindow(std::vector<std::string>& log, int id, const bool& cancel)
+        : m_log(log), m_id(id), m_cancel(cancel) {}
     ~CLoggingProgressWindow() override { add("destroy"); }
     void SetSlot(int nSlot) override { add("slot", std::to_string(nSlot)); }
     void SetRange(int nLower, int nUpper) override {
@@ -39,6 +41,11 @@ public:
     }
     int GetPos() const override { return m_pos; }
     void SetStatusText(const std::string& text) override { add("text", text); }
+    void ShowCancel() override {
+        m_bCancel = true;
+        add("cancel");
+    }
+    bool CancelRequested() const override { return m_bCancel && m_cancel; }
     int id() const { return m_id; }
 
 private:
@@ -47,6 +54,8 @@ private:
     }
     std::vector<std::string>& m_log;
     int m_id;
+    const bool& m_cancel;
+    bool m_bCancel = false;
     int m_pos = 0;
 };
 
@@ -107,6 +116,7 @@ public:
     // Create Icon Sizes: records the choice it opened on, answers with the script.
     bool ShowSizeSetDialog(CSizeSetValues& values) override {
         sizeSetPresets.push_back(values.preset);
+        sizeSetOpened.push_back(values);
         if (!sizeSet)
             return false;
         const int count = values.presetCount;
@@ -126,6 +136,15 @@ public:
     }
     bool ShowExportDialog(CExportDialogFields& fields) override {
         exportDialogs.push_back(fields);
+        if (!exportScript.empty()) {
+            const std::optional<CExportDialogFields> next = exportScript.front();
+            exportScript.pop_front();
+            if (!next)
+                return false;
+            fields.filterIndex = next->filterIndex;
+            fields.path = next->path;
+            return true;
+        }
         if (!exportAnswer)
             return false;
         fields.filterIndex = exportAnswer->filterIndex;
@@ -157,6 +176,14 @@ public:
     }
     bool ShowIconSetDialog(CIconSetValues& values) override {
         iconSetPresets.push_back(values);
+        if (!iconSetScript.empty()) {
+            const std::optional<CIconSetValues> next = iconSetScript.front();
+            iconSetScript.pop_front();
+            if (!next)
+                return false;
+            values = *next;
+            return true;
+        }
         if (!iconSetAnswer)
             return false;
         values = *iconSetAnswer;
@@ -165,11 +192,12 @@ public:
     void ShowTextToCopy(const std::string& title, const std::string& text) override {
         textsToCopy.push_back({title, text});
     }
+    void ShowStatusText(const std::string& text) override { statusTexts.push_back(text); }
     std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override {
         const int owner = pOwner ? static_cast<CLoggingProgressWindow*>(pOwner)->id() : 0;
         const int id = ++progressWindows;
         progressLog.push_back("create " + std::to_string(id) + " owner " + std::to_string(owner));
-        return std::make_unique<CLoggingProgressWindow>(progressLog, id);
+        return std::make_unique<CLoggingProgressWindow>(progressLog, id, cancelWork);
     }
     void EnableMainWindow(bool bEnable) override { mainWindowEnabled.push_back(bEnable); }
 
@@ -200,13 +228,16 @@ public:
     std::vector<std::pair<long, long>>
         resamplePresets;  // the size each resample dialog opened with
     std::optional<CRotateValues> rotate;
-    std::optional<CSizeSetValues> sizeSet;  // the size-set dialog's answer; none cancels
-    std::vector<int> sizeSetPresets;        // the choice each size-set dialog opened on
+    std::optional<CSizeSetValues> sizeSet;      // the size-set dialog's answer; none cancels
+    std::vector<int> sizeSetPresets;            // the choice each size-set dialog opened on
+    std::vector<CSizeSetValues> sizeSetOpened;  // all it opened with
     // File dialogs: what each opened with, and the scripted answer (none cancels).
     std::vector<CImportDialogFields> importDialogs;
     std::optional<CImportDialogFields> importAnswer;
     std::vector<CExportDialogFields> exportDialogs;
     std::optional<CExportDialogFields> exportAnswer;
+    // Answers for the next export dialogs, in order, before exportAnswer (none cancels).
+    std::deque<std::optional<CExportDialogFields>> exportScript;
     int encoderDialogs = 0;
     std::optional<int> encoderAnswer;
     struct FolderAnswer {
@@ -219,10 +250,15 @@ public:
     std::optional<CJpegValues> jpegAnswer;
     std::vector<CIconSetValues> iconSetPresets;   // what each icon set dialog opened with
     std::optional<CIconSetValues> iconSetAnswer;  // its answer; none cancels
+    // Answers for the next icon set dialogs, in order, before iconSetAnswer (none cancels).
+    std::deque<std::optional<CIconSetValues>> iconSetScript;
     std::vector<std::pair<std::string, std::string>> textsToCopy;  // title, text
     int progressWindows = 0;
     std::vector<std::string> progressLog;
-    std::vector<bool> mainWindowEnabled;  // each EnableMainWindow call, in order
+    // Every progress window with a Cancel button reports it pressed while this is set.
+    bool cancelWork = false;
+    std::vector<std::string> statusTexts;  // each status bar text, in order
+    std::vector<bool> mainWindowEnabled;   // each EnableMainWindow call, in order
     int colorizeDialogs = 0;
     int redraws = 0;
     int focusRequests = 0;

@@ -71,6 +71,9 @@ TEST_F(ConsoleWindow, ShowsACommandsOutputAndEmptiesTheCommandBox) {
     Enter(QStringLiteral("echo hello; echo to-stderr >&2"));
     EXPECT_TRUE(command->text().isEmpty());
     EXPECT_TRUE(OutputReaches(QStringLiteral("hello\nto-stderr\n")));
+    // A line typed while a run lasts goes to its input: the next command waits for the
+    // first run's end (its output can arrive before the run is over).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Runner().IsRunning(); }, 30000));
     // A command that is not there: the shell says so in the box.
     Enter(QStringLiteral("velmora-no-such-command"));
     EXPECT_TRUE(OutputReaches(QStringLiteral("velmora-no-such-command")));

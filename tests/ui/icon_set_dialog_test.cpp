@@ -50,6 +50,18 @@ TEST(IconSetDialog, ShowsTheValuesAndGivesBackWhatItShowsOnOk) {
     EXPECT_EQ(values.background, kit::MakeColor(0, 128, 255));
 }
 
+TEST(IconSetDialog, TheColourButtonsTextReadsOnItsColour) {
+    CIconSetValues values;
+    CScriptedUserInterface ui;
+    ui.colors = {kit::MakeColor(0, 0, 128), kit::MakeColor(255, 230, 0)};
+    CIconSetDialog dialog(values, ui, nullptr);
+    QPushButton& button = Child<QPushButton>(dialog, "background");
+    for (const char* text : {"color: #000000", "color: #ffffff", "color: #000000"}) {
+        EXPECT_TRUE(button.styleSheet().contains(text)) << button.styleSheet().toStdString();
+        button.click();  // the next colour: white, dark blue, yellow
+    }
+}
+
 TEST(IconSetDialog, OkRefusesNoTargetNoNameAndNoFolderAndLeavesTheValues) {
     struct Case {
         bool target;

@@ -42,7 +42,7 @@ TEST_F(SizeSetWindow, TheDialogMakesTheChosenSizesAsNewItemsThatOneUndoTakesAway
     };
     const Case cases[] = {
         {"windows", "", false, true, {16, 24, 32, 48, 256}, 0, {}},
-        {"classic", "", true, true, {16, 16, 16, 32, 32, 32, 48, 48, 48}, 2, {}},
+        {"classic", "", true, true, {16, 16, 16, 24, 32, 32, 32, 48, 48, 48}, 2, {}},
         {"custom", "20, 40", false, true, {20, 40}, 4, {}},
         {"favicon", "", false, false, {}, 0, {}},
         {"custom",

@@ -17,6 +17,7 @@
 #include "seam/user_interface.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/help/help_requests.h"
+#include "ui/list/readable_color.h"
 
 namespace {
 
@@ -84,7 +85,13 @@ void CIconSetDialog::ShowColor() {
                              .arg(kit::ColorGreen(m_color), 2, 16, QLatin1Char('0'))
                              .arg(kit::ColorBlue(m_color), 2, 16, QLatin1Char('0'));
     m_buttonColor->setText(name);
-    m_buttonColor->setStyleSheet(QStringLiteral("background-color: %1").arg(name));
+    // Black or white text, whichever reads better on the colour.
+    const QColor fill(name);
+    const QColor text = ContrastRatio(fill, Qt::black) >= ContrastRatio(fill, Qt::white)
+                            ? QColor(Qt::black)
+                            : QColor(Qt::white);
+    m_buttonColor->setStyleSheet(
+        QStringLiteral("background-color: %1; color: %2").arg(name, text.name()));
 }
 
 void CIconSetDialog::accept() {

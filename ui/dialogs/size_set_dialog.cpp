@@ -72,16 +72,13 @@ CSizeSetDialog::CSizeSetDialog(CSizeSetValues& values, QWidget* parent)
         MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_SIZE_SET); }));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    if (QAbstractButton* chosen = m_choices->button(m_values.preset))
-        chosen->setChecked(true);
-    else
-        m_choices->button(0)->setChecked(true);
-    if (!m_values.customSizes.empty()) {
-        QStringList sizes;
-        for (const int size : m_values.customSizes)
-            sizes << QString::number(size);
-        m_editCustom->setText(sizes.join(QStringLiteral(", ")));
-    }
+    // The remembered choice is checked and has the focus.
+    QAbstractButton* chosen = m_choices->button(m_values.preset);
+    if (!chosen)
+        chosen = m_choices->button(0);
+    chosen->setChecked(true);
+    chosen->setFocus(Qt::OtherFocusReason);
+    m_editCustom->setText(QString::fromStdString(FormatSizeList(m_values.customSizes)));
     m_editCustom->setEnabled(custom->isChecked());
     connect(custom, &QRadioButton::toggled, m_editCustom, &QLineEdit::setEnabled);
 }

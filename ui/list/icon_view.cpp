@@ -175,6 +175,23 @@ void CIconView::OnSelectAll() {
     selectionModel()->select(all, QItemSelectionModel::Select);
 }
 
+void CIconView::SelectRows(const std::vector<int>& rows, int markRow) {
+    QItemSelection selection;
+    for (int row : rows) {
+        const QModelIndex index = m_model.IndexOfRow(row);
+        if (index.isValid())
+            selection.select(index, index);
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex mark = m_model.IndexOfRow(markRow);
+    if (!mark.isValid())
+        return;
+    scrollTo(mark, QAbstractItemView::EnsureVisible);
+    selectionModel()->setCurrentIndex(mark, QItemSelectionModel::Select);
+    m_nSelectionMark = markRow;
+    RestartPreviewTimer();
+}
+
 void CIconView::OnCurrentChanged(const QModelIndex& current) {
     const int row = m_model.RowOfEntry(current);
     if (row < 0)

@@ -37,6 +37,7 @@ public:
     void RefreshList() override;
     void DeleteAllRows() override;
     void RepaintNow() override;
+    void SelectRows(const std::vector<int>& rows, int markRow) override;
 
     // Selects every row.
     void OnSelectAll();

@@ -226,6 +226,7 @@ void CIconEditor::mousePressEvent(QMouseEvent* event) {
         if (on && SetItemHotSpot(m_images, *current, on->x, on->row)) {
             m_state.m_bHotSpotMode = 0;
             unsetCursor();
+            emit HotSpotModeEnded();
             m_list.RefreshList();
             RedrawNow();
         }
@@ -234,8 +235,11 @@ void CIconEditor::mousePressEvent(QMouseEvent* event) {
 }
 
 void CIconEditor::EndInteractiveModes() {
+    const bool hotSpot = m_state.m_bHotSpotMode != 0;
     m_state.m_bPickMode = 0;
     m_state.m_bHotSpotMode = 0;
+    if (hotSpot)
+        emit HotSpotModeEnded();
     m_state.m_bThresholdRunning = 0;
     unsetCursor();
 }

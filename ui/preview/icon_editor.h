@@ -73,6 +73,8 @@ public:
 signals:
     // The pixel read-out for the status bar's message pane.
     void ReadOut(const QString& text);
+    // The wait for the hot spot's pick ended (set, or ended by a key).
+    void HotSpotModeEnded();
     // RedrawNow was asked for: the items' pixels may have changed without a rebuild of
     // the list (the threshold preview's steps, an edit before the list is refreshed).
     void RedrawnNow();

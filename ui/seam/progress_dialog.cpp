@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #if __has_include(<X11/Xlib.h>) && defined(VELMORA_HAVE_X11)
@@ -13,6 +15,9 @@
 #endif
 
 namespace {
+
+// How long long work runs before its progress window shows.
+constexpr int kShowDelayMs = 300;
 
 // Asks an X11 window manager for a title bar without buttons: the window can be moved,
 // not minimised, maximised or closed. Qt's window flags cannot say this there (a
@@ -86,6 +91,34 @@ void CProgressDialog::SetStatusText(const std::string& text) {
     m_pLabel->setText(
         m_pLabel->fontMetrics().elidedText(full, Qt::ElideMiddle, m_pLabel->maximumWidth()));
     m_pLabel->setToolTip(full);
+}
+
+void CProgressDialog::ShowCancel() {
+    if (m_pCancel)
+        return;
+    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pCancel->setAccessibleName(QStringLiteral("Cancel"));
+    connect(m_pCancel, &QPushButton::clicked, this, [this] {
+        m_bCancelRequested = true;
+        m_pCancel->setEnabled(false);
+    });
+    layout()->addWidget(m_pCancel);
+    layout()->setAlignment(m_pCancel, Qt::AlignRight);
+    setFixedSize(sizeHint());
+    // Work that ends in a moment shows no window: it appears after a short while, so
+    // quick exports do not flash one.
+    if (isVisible()) {
+        hide();
+        QTimer::singleShot(kShowDelayMs, this, [this] {
+            if (!m_bCancelRequested)
+                show();
+        });
+    }
+}
+
+void CProgressDialog::reject() {
+    if (m_pCancel && m_pCancel->isEnabled())
+        m_pCancel->click();
 }
 
 QString CProgressDialog::StatusText() const {

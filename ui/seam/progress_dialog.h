@@ -1,5 +1,6 @@
-// CProgressDialog: the "Please wait..." window: a one-line label over a progress bar,
-// a top-most tool window without a close button, placed on the main window by its
+// CProgressDialog: the "Please wait..." window: a one-line label over a progress bar
+// (and, for long work that can stop early, a Cancel button), a top-most tool window
+// without a close button, placed on the main window by its
 // slot each time it is activated or deactivated, when first shown and when the main
 // window moves.
 #pragma once
@@ -10,6 +11,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 class CProgressDialog : public QDialog, public CProgressWindow {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     void SetPos(int nPos) override;
     int GetPos() const override;
     void SetStatusText(const std::string& text) override;
+    void ShowCancel() override;
+    bool CancelRequested() const override { return m_bCancelRequested; }
 
     int Slot() const { return m_nSlot; }
     QString StatusText() const;
@@ -33,12 +37,15 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // A progress window cannot be closed by the person.
-    void reject() override {}
+    // A progress window cannot be closed by the person; with a Cancel button, Escape
+    // and the close request press Cancel.
+    void reject() override;
 
 private:
     QWidget* m_pMainWindow;
     QLabel* m_pLabel;
     QProgressBar* m_pBar;
+    QPushButton* m_pCancel = nullptr;
+    bool m_bCancelRequested = false;
     int m_nSlot = 1;
 };

@@ -234,6 +234,11 @@ bool CQtUserInterface::ShowExportDialog(CExportDialogFields& fields) {
     return true;
 }
 
+void CQtUserInterface::ShowStatusText(const std::string& text) {
+    if (m_onStatusText)
+        m_onStatusText(QString::fromStdString(text));
+}
+
 std::unique_ptr<CProgressWindow> CQtUserInterface::CreateProgressWindow(CProgressWindow* pOwner) {
     QWidget* owner = pOwner ? dynamic_cast<CProgressDialog*>(pOwner) : nullptr;
     if (!owner)

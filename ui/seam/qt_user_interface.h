@@ -32,6 +32,7 @@ public:
     bool ShowJpegDialog(CJpegValues& values) override;
     bool ShowIconSetDialog(CIconSetValues& values) override;
     void ShowTextToCopy(const std::string& title, const std::string& text) override;
+    void ShowStatusText(const std::string& text) override;
     std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override;
     void EnableMainWindow(bool bEnable) override;
     void RedrawPreviewNow() override;
@@ -43,6 +44,8 @@ public:
 
     // What CloseApplication does (the main window's direct close).
     std::function<void()> m_onCloseApplication;
+    // Where ShowStatusText writes (the main window's message pane).
+    std::function<void(const QString&)> m_onStatusText;
 
 private:
     QPointer<QWidget> m_pMainWindow;

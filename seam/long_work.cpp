@@ -1,0 +1,57 @@
+// Long work on a worker thread, with the event loop kept running.
+#include "seam/long_work.h"
+
+#include <chrono>
+#include <future>
+
+#include "kit/cancel.h"
+#include "seam/user_interface.h"
+
+namespace {
+
+// How long the wait for the work blocks between two rounds of window events.
+constexpr std::chrono::milliseconds kEventInterval{15};
+
+}  // namespace
+
+bool RunLongWork(CUserInterface& ui, CFrameFlags* flags, const std::string& label,
+                 const std::function<void(CWorkProgress&)>& work) {
+    kit::ScopedCancelRequest request;
+    CWorkProgress progress;
+    std::unique_ptr<CProgressWindow> window = ui.CreateProgressWindow(nullptr);
+    window->SetStatusText(label);
+    window->SetRange(0, 1);
+    window->SetPos(0);
+    window->ShowCancel();
+    ui.EnableMainWindow(false);
+    if (flags)
+        flags->m_bBusy = 1;
+
+    bool stopped = false;
+    // Handles the events, follows the progress and notes a Cancel or a close.
+    const auto handleEvents = [&] {
+        ui.ProcessPendingEvents();
+        if (const int total = progress.Total(); total > 0) {
+            window->SetRange(0, total);
+            window->SetPos(progress.Done());
+        }
+        if (!stopped && (window->CancelRequested() || (flags && flags->m_bCloseRequested))) {
+            stopped = true;
+            kit::requestCancel();
+            window->SetStatusText("Cancelling...");
+        }
+    };
+
+    std::future<void> done = std::async(std::launch::async, [&] { work(progress); });
+    handleEvents();
+    while (done.wait_for(kEventInterval) != std::future_status::ready)
+        handleEvents();
+    handleEvents();
+
+    if (flags)
+        flags->m_bBusy = 0;
+    ui.EnableMainWindow(true);
+    window.reset();
+    done.get();
+    return !stopped;
+}
