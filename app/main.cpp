@@ -10,8 +10,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf(
                 "Usage: velmora [FILE...]\n"
-                "Turns images into Windows icon files. The files named are imported as\n"
-                "dropped files are. For batch work without a window, see velmora-cli --help.\n");
+                "Velmora turns ordinary images into icons: multi-image .ico files, cursors\n"
+                "and icon sets for the web, Windows, macOS and Linux. The files named are\n"
+                "imported as dropped files are. For batch work without a window, see\n"
+                "velmora-cli --help.\n");
             return 0;
         }
     }

@@ -6,9 +6,13 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"velmora-cli: convert images to Windows icon files and other formats"};
+    CLI::App app{
+        "velmora-cli turns ordinary images into icons: multi-image .ico files, cursors and\n"
+        "icon sets for the web, Windows, macOS and Linux. It also converts images between formats.",
+        "velmora-cli"};
     app.set_version_flag("--version", std::string("velmora-cli ") + VELMORA_VERSION);
-    app.require_subcommand(0, 1);
+    app.require_subcommand(1, 1);
+    app.footer("Run velmora-cli SUBCOMMAND --help for the options of one subcommand.");
 
     // The edit options keep their order, which the option parser does not: take them
     // out first.
@@ -30,6 +34,10 @@ int main(int argc, char** argv) {
     AddExportCommand(app, exitCode, edits);
     AddCursorCommand(app, exitCode, edits);
     AddSetCommand(app, exitCode);
+    if (args.empty()) {  // no subcommand: the overview, as for --help
+        std::cout << app.help();
+        return 0;
+    }
     try {
         std::reverse(args.begin(), args.end());  // the parser takes the arguments last first
         app.parse(args);
@@ -37,7 +45,5 @@ int main(int argc, char** argv) {
         const int status = app.exit(e);
         return status == 0 ? 0 : 2;
     }
-    if (argc == 1)
-        std::cout << app.help();
     return exitCode;
 }

@@ -90,7 +90,7 @@ int MakeSet(const SetOptions& o) {
 void AddSetCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<SetOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "set", "Make the icon files a project ships: favicon set, Windows, macOS, Linux");
+        "set", "Make the icon sets a project ships: for the web, Windows, macOS and Linux");
     cmd->add_option("inputs", options->inputs,
                     "Image files (every page is a source; each size is made from the smallest "
                     "page at least that large)")

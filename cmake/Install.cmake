@@ -65,12 +65,14 @@ set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Velmora developers")
 set(CPACK_PACKAGE_CONTACT "The Velmora developers <velmora@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn images into Windows icon files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn images into icons, cursors and icon sets")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Velmora imports images of many formats (PNG, BMP, ICO, GIF, JPEG, JPEG 2000, TIFF, \
-TGA, PCX, MNG, WMF, EMF, PNM, Photoshop), edits them (colour depth, transparency, \
-resample, rotate, filters, palette) and exports them as one multi-image Windows icon \
-file or as single files. velmora-cli does the same from the command line.")
+    "Velmora turns ordinary images into icons: multi-image .ico files, cursors and icon \
+sets for the web, Windows, macOS and Linux. It imports images of many formats (PNG, SVG, \
+BMP, ICO, GIF, JPEG, JPEG 2000, TIFF, TGA, PCX, MNG, WMF, EMF, PNM, WebP, AVIF, HEIC, \
+JPEG XL, Photoshop), edits them (colour depth, transparency, resample, rotate, filters, \
+palette) and exports them as one icon or cursor file, an icon set or single files. \
+velmora-cli does the same from the command line.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -160,6 +160,20 @@ TEST_F(BatchCommands, FailuresWriteNothing) {
     EXPECT_EQ(fs::file_size(File("logo.ico")), before);
 }
 
+TEST_F(BatchCommands, HelpNamesTheProgramAndEverySubcommand) {
+    // Without arguments as with --help: the overview on standard output, status 0.
+    for (const char* arguments : {"", "--help"}) {
+        std::string output;
+        ASSERT_EQ(Run(arguments, &output), 0) << arguments << ": " << Errors();
+        EXPECT_NE(output.find("Usage: velmora-cli [OPTIONS] SUBCOMMAND"), std::string::npos)
+            << output;
+        for (const char* name : {"info", "convert", "icon", "export", "cursor", "set"})
+            EXPECT_NE(output.find(std::string("\n  ") + name + ' '), std::string::npos)
+                << name << " in\n"
+                << output;
+    }
+}
+
 TEST_F(BatchCommands, InfoListsEveryPageAsDecodingShowsIt) {
     // Read from the headers where they tell, the lines are those of the decoded pages.
     SaveThreePageIcon("logo.ico");
