@@ -61,10 +61,13 @@ CResample::CResample(CResampleFields& fields, QWidget* parent) : QDialog(parent)
     sizes->addWidget(m_editHeight, 2, 1);
     sizes->addWidget(m_editHeightPercent, 2, 2);
     sizes->addWidget(m_checkKeepAspect, 3, 1, 1, 2);
+    // The percent boxes stand under "Percent", beside the size's own label.
+    m_editWidthPercent->setAccessibleName(QStringLiteral("Width in percent"));
+    m_editHeightPercent->setAccessibleName(QStringLiteral("Height in percent"));
 
     auto* presetLabel = new QLabel(QStringLiteral("&Presets:"), this);
     presetLabel->setBuddy(m_listPresets);
-    auto* methodLabel = new QLabel(QStringLiteral("Antialias method:"), this);
+    auto* methodLabel = new QLabel(QStringLiteral("&Antialias method:"), this);
     methodLabel->setBuddy(m_comboMethod);
     auto* presets = new QVBoxLayout;
     presets->addWidget(presetLabel);
@@ -79,8 +82,7 @@ CResample::CResample(CResampleFields& fields, QWidget* parent) : QDialog(parent)
     left->addWidget(m_comboMethod);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    QDialogButtonBox* buttons =
-        MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_RESAMPLE); });
+    QDialogButtonBox* buttons = MakeDialogButtons(this, Qt::Vertical, HELP_RESAMPLE);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
