@@ -95,7 +95,8 @@ QStringList KeyedTexts(QWidget& dialog) {
     return texts;
 }
 
-// Whether screen readers are told the label is the field's label.
+// Whether screen readers are told the label is the field's label, or (lists, whose
+// interface reads no label) the field is named as its label says.
 bool IsLabelledBy(QWidget* field, QLabel* label) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
     if (!iface)
@@ -103,7 +104,10 @@ bool IsLabelledBy(QWidget* field, QLabel* label) {
     for (const auto& [other, relation] : iface->relations(QAccessible::Label))
         if (other && other->object() == label)
             return true;
-    return false;
+    QString text = label->text().remove(QLatin1Char('&'));
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return iface->text(QAccessible::Name) == text;
 }
 
 void CloseHelpWindows() {

@@ -67,6 +67,8 @@ CResample::CResample(CResampleFields& fields, QWidget* parent) : QDialog(parent)
 
     auto* presetLabel = new QLabel(QStringLiteral("&Presets:"), this);
     presetLabel->setBuddy(m_listPresets);
+    // Screen readers take a list's name from the list alone, not from its label.
+    m_listPresets->setAccessibleName(QStringLiteral("Presets"));
     auto* methodLabel = new QLabel(QStringLiteral("&Antialias method:"), this);
     methodLabel->setBuddy(m_comboMethod);
     auto* presets = new QVBoxLayout;
@@ -130,7 +132,12 @@ CResample::CResample(CResampleFields& fields, QWidget* parent) : QDialog(parent)
         m_fields.OnKeepAspectChanged(checked);
         ShowFields();
     });
-    connect(m_listPresets, &QListWidget::currentRowChanged, this, &CResample::OnPresetChosen);
+    // A preset is chosen when it is selected: the focus coming to the list (Tab, its
+    // access key) only marks its first entry and chooses nothing.
+    connect(m_listPresets, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_listPresets->selectedItems().isEmpty())
+            OnPresetChosen(m_listPresets->currentRow());
+    });
     // A click on the preset already chosen chooses it again.
     connect(m_listPresets, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { OnPresetChosen(m_listPresets->row(item)); });
