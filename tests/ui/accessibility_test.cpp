@@ -18,6 +18,7 @@
 #include "ui/help/chm_browser.h"
 #include "ui/help/help_requests.h"
 #include "ui/help/help_window.h"
+#include "ui/list/icon_row_delegate.h"
 #include "ui/preview/icon_editor.h"
 
 namespace {
@@ -323,4 +324,24 @@ TEST_F(AccessibleWindow, HotSpotIsSetWithArrowKeysAndReturn) {
         // A hot spot set from the keyboard is one undoable edit, as a click's is.
         EXPECT_EQ(window->Images().m_arrUndo.size(), c.after != c.before ? 1u : 0u);
     }
+}
+
+TEST_F(AccessibleWindow, TheListsRowWithTheFocusIsFramed) {
+    AddItem(24, 32, 32, "/nowhere/a.png");
+    AddItem(24, 16, 16, "/nowhere/b.png");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The focus on a row that is not selected: only the frame tells it.
+    List().SelectRow(0);
+    List().selectionModel()->select(List().currentIndex(), QItemSelectionModel::Deselect);
+    List().setFocus();
+    ASSERT_TRUE(List().hasFocus());
+    const QImage focused = List().viewport()->grab().toImage();
+    window->Preview()->setFocus();
+    const QImage unfocused = List().viewport()->grab().toImage();
+    const QRect label = CIconRowDelegate::LabelRect(List().RowRect(0));
+    int framed = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        framed += focused.pixel(label.left(), y) != unfocused.pixel(label.left(), y);
+    EXPECT_GT(framed, label.height() / 4);
 }
