@@ -55,12 +55,12 @@ std::vector<CCommand> MakeTable() {
     // File
     t.push_back(Handled(ID_IMPORT, kFile, "&Import...\tCtrl+O", "Ctrl+O", "Import images from disc",
                         "Import new images (Ctrl+O)", E::Always, K::None, true, &CMWnd::OnImport));
-    t.push_back(Handled(ID_EXPORT, kFile, "Export...\tCtrl+S", "Ctrl+S",
+    t.push_back(Handled(ID_EXPORT, kFile, "Ex&port...\tCtrl+S", "Ctrl+S",
                         "Export all images to a different format", "Export all images (Ctrl+S)",
                         E::AnyRow, K::None, true, &CMWnd::OnExport));
     t.push_back({.nId = ID_EXPORT_ICON_SET,
                  .pszMenu = kFile,
-                 .pszText = "Export Icon &Set...",
+                 .pszText = "Export Icon Se&t...",
                  .pszKeys = nullptr,
                  .pszPrompt = "Export the selected images (all when none is selected) as the "
                               "icon files of a web site, Windows, macOS or Linux",
@@ -137,7 +137,7 @@ std::vector<CCommand> MakeTable() {
     t.push_back(Dispatched(ID_REVERT, kEdit, "&Revert to Original", nullptr,
                            "Undo all changes done to selected items", nullptr, E::Undo, K::None,
                            OP_REVERT, 0));
-    t.push_back(Handled(ID_REMOVE_ITEMS, kEdit, "&Remove Item(s)\tDel", "Del",
+    t.push_back(Handled(ID_REMOVE_ITEMS, kEdit, "Remo&ve Item(s)\tDel", "Del",
                         "Remove selected items (only in item list, not real files)", "Remove (Del)",
                         E::SelectionInList, K::None, true, &CMWnd::OnRemoveItems, true));
     t.push_back(Dispatched(ID_DUPLICATE, kEdit, "&Duplicate\tCtrl+D", "Ctrl+D",
@@ -145,7 +145,7 @@ std::vector<CCommand> MakeTable() {
                            OP_DUPLICATE, 0));
     t.push_back(Handled(ID_SELECT_ALL, kEdit, "&Select All\tCtrl+A", "Ctrl+A", "Select all images",
                         "Select all", E::AnyRowInList, K::None, false, &CMWnd::OnSelectAll));
-    t.push_back(Handled(ID_RESIZE, kEdit, "&Resize...\tCtrl+L", "Ctrl+L",
+    t.push_back(Handled(ID_RESIZE, kEdit, "Resiz&e...\tCtrl+L", "Ctrl+L",
                         "Resize/resample selected images", "Resize/resample images (Ctrl+L)",
                         E::Selection, K::None, true, &CMWnd::OnResize, true));
     t.push_back({.nId = ID_CREATE_ICON_SIZES,
@@ -175,7 +175,7 @@ std::vector<CCommand> MakeTable() {
     t.push_back(Handled(ID_ANTIALIAS, kZoom, "&Enable Anti-alias", nullptr,
                         "Enable anti-aliasing for displaying images", nullptr, E::CurrentItem,
                         K::AntiAlias, false, &CMWnd::OnAntiAlias));
-    t.push_back(Handled(ID_ROTATE, kEdit, "&Rotate...", nullptr, "Rotate selected images",
+    t.push_back(Handled(ID_ROTATE, kEdit, "R&otate...", nullptr, "Rotate selected images",
                         "Rotate images", E::Selection, K::None, true, &CMWnd::OnRotate));
     t.push_back(Dispatched(32808, kEdit, "&Mirror\tCtrl+M", "Ctrl+M",
                            "Flip selected images horizontally", "Horizontal flip", E::Selection,
@@ -183,22 +183,22 @@ std::vector<CCommand> MakeTable() {
     t.push_back(Dispatched(32809, kEdit, "&Flip\tCtrl+F", "Ctrl+F",
                            "Flip selected images vertically", "Vertical flip", E::Selection,
                            K::None, OP_FLIP, 0));
-    t.push_back(Handled(32819, kDepth, "32-Bit, True Color Plus 8-bit Alpha Channel", nullptr,
+    t.push_back(Handled(32819, kDepth, "&32-Bit, True Color Plus 8-bit Alpha Channel", nullptr,
                         "Indicates if selected image has alpha channel", "Alpha", E::Never,
                         K::Depth32, false, nullptr));
-    t.push_back(Choice(kDepthChoice, Dispatched(32843, kDepth, "24-Bit, True Color", nullptr,
+    t.push_back(Choice(kDepthChoice, Dispatched(32843, kDepth, "&24-Bit, True Color", nullptr,
                                                 "Change color-depth to 24 bits", nullptr,
                                                 E::Selection, K::Depth24, OP_BPP24, 0, true)));
     t.push_back(Choice(
         kDepthChoice,
-        Dispatched(32817, kDepth, "8-Bit, Optimized Palette, Error Diffusion", nullptr,
+        Dispatched(32817, kDepth, "&8-Bit, Optimized Palette, Error Diffusion", nullptr,
                    "Change color-depth to 8 bits", nullptr, E::Selection, K::Depth8, OP_BPP8, 0)));
     t.push_back(Choice(
         kDepthChoice,
-        Dispatched(32814, kDepth, "4-Bit, Standard VGA, Error Diffusion", nullptr,
+        Dispatched(32814, kDepth, "&4-Bit, Standard VGA, Error Diffusion", nullptr,
                    "Change color-depth to 4 bits", nullptr, E::Selection, K::Depth4, OP_BPP4, 0)));
     t.push_back(
-        Choice(kDepthChoice, Dispatched(32818, kDepth, "1-Bit, Monochrome (2 Colors), Dither",
+        Choice(kDepthChoice, Dispatched(32818, kDepth, "&1-Bit, Monochrome (2 Colors), Dither",
                                         nullptr, "Change color-depth to monochrome", nullptr,
                                         E::Selection, K::Depth1, OP_BPP1, 0)));
     t.push_back(Handled(ID_HELP_BIT_DEPTH, kDepth, "&Help...", nullptr,
@@ -219,7 +219,7 @@ std::vector<CCommand> MakeTable() {
                         "Display help for manipulating colors", nullptr, E::Always, K::None, false,
                         &CMWnd::OnHelpTransparent, true));
     t.push_back(Dispatched(
-        32866, kEdit, "&Replace Colors...", nullptr,
+        32866, kEdit, "Replace &Colors...", nullptr,
         "Replace desired color with another. You will be prompted for color to replace and "
         "color to replace with.",
         nullptr, E::CurrentItem, K::None, OP_REPLACE_COLORS, 0));
@@ -273,7 +273,7 @@ std::vector<CCommand> MakeTable() {
     t.push_back(Dispatched(32792, kFilters, "&Soften\tCtrl+T", "Ctrl+T",
                            "Apply soften effect to selected images", nullptr, E::CurrentItem,
                            K::None, OP_SOFTEN, 0, true));
-    t.push_back(Dispatched(32846, kFilters, "Sharp&en", nullptr,
+    t.push_back(Dispatched(32846, kFilters, "S&harpen", nullptr,
                            "Apply sharpen effect to selected images", nullptr, E::CurrentItem,
                            K::None, OP_SHARPEN, 0));
     t.push_back(Dispatched(32793, kFilters, "&Edge\tCtrl+E", "Ctrl+E",
@@ -390,38 +390,38 @@ const std::vector<CContextEntry>& GetContextMenuWithItems() {
     constexpr const char* kZ = "&Zoom";
     constexpr const char* kB = "&Bit-Depth...";
     constexpr const char* kT = "&Transparent Color";
-    constexpr const char* kF = "&Filters";
-    constexpr const char* kFT = "&Filters|&Threshold...";
-    constexpr const char* kFG = "&Filters|&Gamma...";
-    constexpr const char* kFL = "&Filters|&Light...";
-    constexpr const char* kFC = "&Filters|&Contrast...";
+    constexpr const char* kF = "F&ilters";
+    constexpr const char* kFT = "F&ilters|&Threshold...";
+    constexpr const char* kFG = "F&ilters|&Gamma...";
+    constexpr const char* kFL = "F&ilters|&Light...";
+    constexpr const char* kFC = "F&ilters|&Contrast...";
     static const std::vector<CContextEntry> entries = {
-        {nullptr, ID_EXPORT, "Export..."},
+        {nullptr, ID_EXPORT, "Ex&port..."},
         {nullptr, 0, nullptr},
         {nullptr, ID_EDIT_UNDO, "&Undo"},
         {nullptr, ID_REVERT, "&Revert to Original"},
         {nullptr, 0, nullptr},
-        {nullptr, ID_REMOVE_ITEMS, "&Remove Item(s)"},
+        {nullptr, ID_REMOVE_ITEMS, "Remo&ve Item(s)"},
         {nullptr, ID_DUPLICATE, "&Duplicate"},
         {nullptr, ID_SELECT_ALL, "&Select All"},
         {nullptr, 0, nullptr},
-        {nullptr, ID_RESIZE, "&Resize..."},
+        {nullptr, ID_RESIZE, "Resiz&e..."},
         {kZ, ID_ZOOM1, "1:1"},
         {kZ, ID_ZOOM2, "x2"},
         {kZ, ID_ZOOM3, "x3"},
         {kZ, ID_ZOOM4, "x4"},
         {kZ, ID_ANTIALIAS, "&Enable Anti-alias"},
-        {nullptr, ID_ROTATE, "&Rotate..."},
+        {nullptr, ID_ROTATE, "R&otate..."},
         {nullptr, 0, nullptr},
         {nullptr, 32808, "&Mirror"},
         {nullptr, 32809, "&Flip"},
         {nullptr, 0, nullptr},
-        {kB, 32819, "32-Bit, True Color Plus 8-bit Alpha Channel"},
+        {kB, 32819, "&32-Bit, True Color Plus 8-bit Alpha Channel"},
         {kB, 0, nullptr},
-        {kB, 32843, "24-Bit, True Color"},
-        {kB, 32817, "8-Bit, Optimized Palette, Error Diffusion"},
-        {kB, 32814, "4-Bit, Standard VGA, Error Diffusion"},
-        {kB, 32818, "1-Bit, Monochrome (2 Colors), Dither"},
+        {kB, 32843, "&24-Bit, True Color"},
+        {kB, 32817, "&8-Bit, Optimized Palette, Error Diffusion"},
+        {kB, 32814, "&4-Bit, Standard VGA, Error Diffusion"},
+        {kB, 32818, "&1-Bit, Monochrome (2 Colors), Dither"},
         {kB, 0, nullptr},
         {kB, ID_HELP_BIT_DEPTH, "&Help..."},
         {kT, ID_PICK_TRANSPARENT, "&Pick From Image"},
@@ -429,7 +429,7 @@ const std::vector<CContextEntry>& GetContextMenuWithItems() {
         {kT, 32821, "&Remove"},
         {kT, 0, nullptr},
         {kT, ID_HELP_TRANSPARENT, "&Help..."},
-        {nullptr, 32866, "&Replace Colors..."},
+        {nullptr, 32866, "Replace &Colors..."},
         {kFT, 32787, "&50%"},
         {kFT, 32845, "&Interactive"},
         {kFT, 0, nullptr},
@@ -443,11 +443,11 @@ const std::vector<CContextEntry>& GetContextMenuWithItems() {
         {kFC, 32829, "&Decrease"},
         {kF, 0, nullptr},
         {kF, 32792, "&Soften"},
-        {kF, 32846, "&Sharpen"},
+        {kF, 32846, "S&harpen"},
         {kF, 32793, "&Edge"},
         {kF, 0, nullptr},
         {kF, 32847, "&Negative"},
-        {kF, 32788, "&Colorize..."},
+        {kF, 32788, "C&olorize..."},
     };
     return entries;
 }
@@ -455,7 +455,7 @@ const std::vector<CContextEntry>& GetContextMenuWithItems() {
 const std::vector<CContextEntry>& GetContextMenuNoItems() {
     static const std::vector<CContextEntry> entries = {
         {nullptr, ID_IMPORT, "&Import..."},
-        {nullptr, ID_EXPORT, "Export..."},
+        {nullptr, ID_EXPORT, "Ex&port..."},
         {nullptr, 0, nullptr},
         {nullptr, ID_MULTIPAGE, "&Multi-Page"},
         {nullptr, ID_JPEG_SETTINGS, "&Jpeg Settings..."},

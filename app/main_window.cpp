@@ -127,6 +127,9 @@ void CMWnd::OnCreateClient() {
     m_pSplitter->setStretchFactor(1, 1);
     m_pSplitter->setSizes({100, 1000});
     setCentralWidget(m_pSplitter);
+    // Names for screen readers where no label or text gives one.
+    m_pSplitter->setAccessibleName(QStringLiteral("Preview and image list"));
+    m_pList->setAccessibleName(QStringLiteral("Images"));
 
     m_pUi = std::make_unique<CQtUserInterface>(this, m_pPreview);
     m_pUi->m_onCloseApplication = [this] { CloseApplicationDirect(); };

@@ -42,6 +42,9 @@ void CMWnd::OnTestIcon() {
         connect(m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, m_pTestIcon,
                 &CTestIconWindow::Refresh);
     }
+    // Each time it opens it comes beside the window, wholly on the screen.
+    if (!m_pTestIcon->isVisible())
+        m_pTestIcon->PlaceBeside(*this);
     m_pTestIcon->show();
     m_pTestIcon->raise();
     m_pTestIcon->Refresh();

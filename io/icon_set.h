@@ -59,7 +59,7 @@ class CSetSizeMaker;
 struct CIconSetTargetEntry {
     IconSetTarget id = IconSetTarget::Favicon;
     const char* name = "";   // "favicon", as velmora-cli --target takes it
-    const char* title = "";  // what the window's check box says
+    const char* title = "";  // what the window's check box says, with its access key
     // Adds the target's files; false with error set (naming the file) on failure.
     bool (*plan)(CSetSizeMaker& sizes, const CIconSetOptions& options,
                  std::vector<CIconSetFile>& files, std::string& error) = nullptr;

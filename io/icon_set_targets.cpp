@@ -250,16 +250,16 @@ const std::vector<CIconSetTargetEntry>& GetIconSetTargets() {
     static const std::vector<CIconSetTargetEntry> targets = {
         {.id = IconSetTarget::Favicon,
          .name = "favicon",
-         .title = "Web site (favicon, touch icon, manifest)",
+         .title = "&Web site (favicon, touch icon, manifest)",
          .plan = PlanFavicon},
         {.id = IconSetTarget::Windows,
          .name = "windows",
-         .title = "Windows (.ico, Windows 11 sizes)",
+         .title = "W&indows (.ico, Windows 11 sizes)",
          .plan = PlanWindows},
-        {.id = IconSetTarget::Macos, .name = "macos", .title = "macOS (.icns)", .plan = PlanMacos},
+        {.id = IconSetTarget::Macos, .name = "macos", .title = "&macOS (.icns)", .plan = PlanMacos},
         {.id = IconSetTarget::Linux,
          .name = "linux",
-         .title = "Linux (hicolor icon theme)",
+         .title = "&Linux (hicolor icon theme)",
          .plan = PlanLinux},
     };
     return targets;

@@ -74,3 +74,16 @@ CRect ComputeThumbnailRect(const CRect& iconArea, int32_t width, int32_t height)
     rect.bottom = rect.top + thumbHeight;
     return rect;
 }
+
+CRect PlaceBesideOwner(const CRect& owner, int32_t width, int32_t height, const CRect& available) {
+    width = std::min(width, available.right - available.left);
+    height = std::min(height, available.bottom - available.top);
+    int32_t left = owner.left;
+    if (owner.right + width <= available.right)
+        left = owner.right;
+    else if (owner.left - width >= available.left)
+        left = owner.left - width;
+    left = std::clamp(left, available.left, available.right - width);
+    const int32_t top = std::clamp(owner.top, available.top, available.bottom - height);
+    return {left, top, left + width, top + height};
+}

@@ -1,6 +1,7 @@
 // The preview pane's and the list rows' geometry: where an item is drawn in the pane
-// (zoomed, shrunk to fit, centred), which pixel lies under a point of the pane, and
-// where a row's thumbnail goes in its icon area. Plain arithmetic, no window.
+// (zoomed, shrunk to fit, centred), which pixel lies under a point of the pane, where a
+// row's thumbnail goes in its icon area, and where the Test Icon window opens. Plain
+// arithmetic, no window.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,9 @@ std::optional<CPixelPosition> PixelOnPicture(const CRect& drawn, int32_t width, 
 // A list row's thumbnail: the item shrunk to fit the icon area (never enlarged),
 // centred horizontally and 6 pixels below the centre.
 CRect ComputeThumbnailRect(const CRect& iconArea, int32_t width, int32_t height);
+
+// Where a window of width x height (its frame) opens beside the owner's frame on a
+// screen whose free area is available: right of the owner when it fits there, else left
+// of it, else over it (at the owner's top-left corner); its top level with the owner's.
+// Then moved, and cut when larger, to lie wholly within available.
+CRect PlaceBesideOwner(const CRect& owner, int32_t width, int32_t height, const CRect& available);

@@ -20,17 +20,17 @@ struct CSizeSetOptions {
 
 struct CSizePreset {
     const char* m_pszName;        // velmora-cli's name, also the stored choice
-    const char* m_pszTitle;       // what the dialog shows
+    const char* m_pszTitle;       // what the dialog shows, with its access key
     std::array<int, 16> m_sizes;  // ascending, ended by the first 0
 };
 
 inline constexpr CSizePreset kSizePresets[] = {
-    {.m_pszName = "windows", .m_pszTitle = "Windows", .m_sizes = {16, 24, 32, 48, 256}},
+    {.m_pszName = "windows", .m_pszTitle = "&Windows", .m_sizes = {16, 24, 32, 48, 256}},
     {.m_pszName = "windows11",
-     .m_pszTitle = "Windows 11",
+     .m_pszTitle = "Windows &11",
      .m_sizes = {16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 256}},
-    {.m_pszName = "classic", .m_pszTitle = "Classic", .m_sizes = {16, 24, 32, 48}},
-    {.m_pszName = "favicon", .m_pszTitle = "Favicon", .m_sizes = {16, 32, 48}},
+    {.m_pszName = "classic", .m_pszTitle = "C&lassic", .m_sizes = {16, 24, 32, 48}},
+    {.m_pszName = "favicon", .m_pszTitle = "&Favicon", .m_sizes = {16, 32, 48}},
 };
 
 // The sizes of a preset, in order.

@@ -58,7 +58,7 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
          "Import images from disc",
          "Import new images (Ctrl+O)"},
         {32807,
-         "Export...\tCtrl+S",
+         "Ex&port...\tCtrl+S",
          {"Ctrl+S"},
          "Export all images to a different format",
          "Export all images (Ctrl+S)"},
@@ -68,13 +68,13 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
          "Undo the last action",
          "Undo (Ctrl+Z)"},
         {32842,
-         "&Remove Item(s)\tDel",
+         "Remo&ve Item(s)\tDel",
          {"Del"},
          "Remove selected items (only in item list, not real files)",
          "Remove (Del)"},
         {32887, "&Don't Export Invalid", {}, "Prevent exporting icons with invalid sizes", nullptr},
         {32910,
-         "Export Icon &Set...",
+         "Export Icon Se&t...",
          {},
          "Export the selected images (all when none is selected) as the icon files of a web "
          "site, Windows, macOS or Linux",
@@ -106,7 +106,7 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
         {32829, "&Decrease\tCtrl+3", {}, "Decrease contrast for selected images", nullptr},
         {32793, "&Edge\tCtrl+E", {"Ctrl+E"}, "Aply edge effect to selected images", nullptr},
         {32866,
-         "&Replace Colors...",
+         "Replace &Colors...",
          {},
          "Replace desired color with another. You will be prompted for color to replace and color "
          "to replace with.",
@@ -156,7 +156,7 @@ TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
         titles << action->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "F&ilters", "&View", "&Help"}));
     EXPECT_EQ(Entries(TopMenu(*window, "&File")),
-              (QStringList{"&Import...\tCtrl+O", "Export...\tCtrl+S", "Export Icon &Set...",
+              (QStringList{"&Import...\tCtrl+O", "Ex&port...\tCtrl+S", "Export Icon Se&t...",
                            "Export as C&ursor...", "-", "&Multi-Page\tCtrl+P",
                            "&Don't Export Invalid", "PNG &Entries at Every Size",
                            "&Smallest PNG Files", "&Jpeg Settings...", "-", "E&xit"}));
@@ -164,10 +164,10 @@ TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
     EXPECT_EQ(filters.mid(0, 4),
               (QStringList{"&Threshold...\tCtrl+H", "&Gamma...", "-", "&Light..."}));
     const QStringList edit = Entries(TopMenu(*window, "&Edit"));
-    const qsizetype resize = edit.indexOf("&Resize...\tCtrl+L");
+    const qsizetype resize = edit.indexOf("Resiz&e...\tCtrl+L");
     ASSERT_GE(resize, 0);
     EXPECT_EQ(edit.mid(resize, 3),
-              (QStringList{"&Resize...\tCtrl+L", "Create &Icon Sizes...", "&Zoom"}));
+              (QStringList{"Resiz&e...\tCtrl+L", "Create &Icon Sizes...", "&Zoom"}));
     const QStringList view = Entries(TopMenu(*window, "&View"));
     const qsizetype console = view.indexOf("&Console");
     ASSERT_GE(console, 0);
@@ -178,22 +178,22 @@ TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
             depth = action->menu();
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(Entries(depth),
-              (QStringList{"32-Bit, True Color Plus 8-bit Alpha Channel", "-", "24-Bit, True Color",
-                           "8-Bit, Optimized Palette, Error Diffusion",
-                           "4-Bit, Standard VGA, Error Diffusion",
-                           "1-Bit, Monochrome (2 Colors), Dither", "-", "&Help..."}));
+              (QStringList{"&32-Bit, True Color Plus 8-bit Alpha Channel", "-",
+                           "&24-Bit, True Color", "&8-Bit, Optimized Palette, Error Diffusion",
+                           "&4-Bit, Standard VGA, Error Diffusion",
+                           "&1-Bit, Monochrome (2 Colors), Dither", "-", "&Help..."}));
 }
 
 TEST_F(CommandTable, ContextMenusDependOnTheSelection) {
     const auto without = window->MakeContextMenu(false);
     EXPECT_EQ(Entries(without.get()),
-              (QStringList{"&Import...", "Export...", "-", "&Multi-Page", "&Jpeg Settings..."}));
+              (QStringList{"&Import...", "Ex&port...", "-", "&Multi-Page", "&Jpeg Settings..."}));
     AddItem(24, 16, 16, "/nowhere/a.png");
     window->UpdateCommandUI();
     const auto with = window->MakeContextMenu(true);
     const QStringList entries = Entries(with.get());
-    EXPECT_EQ(entries.first(), "Export...");
-    EXPECT_EQ(entries.last(), "&Filters");
+    EXPECT_EQ(entries.first(), "Ex&port...");
+    EXPECT_EQ(entries.last(), "F&ilters");
     // Entries follow their command's rule: Export is enabled with a row, Undo is not.
     EXPECT_TRUE(with->actions().at(0)->isEnabled());
     EXPECT_FALSE(with->actions().at(2)->isEnabled());
@@ -353,7 +353,7 @@ TEST_F(CommandTable, ExclusiveChoicesShowRadioMarksWithTheirCheckRules) {
     for (QAction* action : depth->actions()) {
         if (exclusive(action)) {
             ++radios;
-            EXPECT_EQ(action->isChecked(), action->text() == QStringLiteral("24-Bit, True Color"))
+            EXPECT_EQ(action->isChecked(), action->text() == QStringLiteral("&24-Bit, True Color"))
                 << action->text().toStdString();
         }
     }

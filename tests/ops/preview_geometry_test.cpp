@@ -85,3 +85,54 @@ TEST(PreviewGeometry, ThumbnailsSitSixPixelsBelowTheCentreAndOnlyShrink) {
     EXPECT_EQ(ComputeThumbnailRect(area, 32, 32), (CRect{38, 54, 70, 86}));
     EXPECT_EQ(ComputeThumbnailRect(area, 176, 88), (CRect{10, 48, 98, 92}));
 }
+
+TEST(PreviewGeometry, TestIconWindowOpensBesideTheOwnerWithinTheScreen) {
+    const CRect screen{0, 0, 1280, 900};
+    struct Case {
+        const char* what;
+        CRect owner;
+        int32_t width, height;
+        CRect available;
+        CRect placed;
+    };
+    const Case cases[] = {
+        {"room on the right", {100, 50, 700, 650}, 400, 300, screen, {700, 50, 1100, 350}},
+        {"right edge exactly", {100, 50, 880, 650}, 400, 300, screen, {880, 50, 1280, 350}},
+        {"no room right: left", {500, 50, 1100, 650}, 400, 300, screen, {100, 50, 500, 350}},
+        {"left edge exactly", {400, 50, 1100, 650}, 400, 300, screen, {0, 50, 400, 350}},
+        {"room on neither side: over it",
+         {200, 50, 1100, 650},
+         400,
+         300,
+         screen,
+         {200, 50, 600, 350}},
+        {"over it, pushed back on screen",
+         {1000, 50, 1270, 650},
+         1100,
+         300,
+         screen,
+         {180, 50, 1280, 350}},
+        {"owner low: moved up", {100, 700, 700, 890}, 400, 300, screen, {700, 600, 1100, 900}},
+        {"owner above the screen: moved down",
+         {100, -40, 700, 650},
+         400,
+         300,
+         screen,
+         {700, 0, 1100, 300}},
+        {"larger than the screen: cut", {100, 50, 700, 650}, 2000, 1200, screen, {0, 0, 1280, 900}},
+        {"second screen to the right",
+         {1380, 100, 1980, 700},
+         400,
+         300,
+         {1280, 0, 2560, 1024},
+         {1980, 100, 2380, 400}},
+        {"panel at the top and left",
+         {60, 10, 660, 610},
+         400,
+         300,
+         {48, 32, 1280, 900},
+         {660, 32, 1060, 332}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceBesideOwner(c.owner, c.width, c.height, c.available), c.placed) << c.what;
+}

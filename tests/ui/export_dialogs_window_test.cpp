@@ -158,8 +158,8 @@ TEST_F(ExportDialogs, JpegSettingsFollowTheirKeysOkStoresCancelKeeps) {
             auto& progressive = Child<QCheckBox>(dialog, "progressive");
             auto& optimize = Child<QCheckBox>(dialog, "optimize");
             EXPECT_EQ(level.text(), QStringLiteral("Compression level: 50%"));
-            EXPECT_EQ(progressive.text(), QStringLiteral("Progessive"));
-            EXPECT_EQ(optimize.text(), QStringLiteral("Optimize"));
+            EXPECT_EQ(progressive.text(), QStringLiteral("&Progessive"));
+            EXPECT_EQ(optimize.text(), QStringLiteral("&Optimize"));
             EXPECT_FALSE(progressive.isChecked() || optimize.isChecked());
             QTest::keyClick(&slider, c.sliderKey);
             EXPECT_EQ(level.text().toStdString(), c.label);

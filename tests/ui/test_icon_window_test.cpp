@@ -1,8 +1,12 @@
 // View > Test Icon: the selected items at their size on the three backgrounds, the
-// small ones magnified without smoothing, following the selection and the items.
+// small ones magnified without smoothing, following the selection and the items; the
+// columns' headings and the sizes beside the pictures, the hint when nothing is
+// selected, where it opens, Escape.
 #include "ui/test_icon/test_icon_window.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/command_table.h"
 #include "app/window_fixture.h"
@@ -119,4 +123,60 @@ TEST_F(TestIconWindow, HelpOpensItsPage) {
     EXPECT_EQ(page->Browser()->CurrentTopic().toStdString(), "/TestIcon.htm");
     delete page;
     SetHelpPath({});
+}
+
+TEST_F(TestIconWindow, NamesItsColumnsAndSizesHintsWhenEmptyAndClosesWithEscape) {
+    AddItem(24, 48, 48, "/nowhere/big.png", true);
+    AddItem(24, 16, 16, "/nowhere/small.png", true);
+    ASSERT_TRUE(window->RunCommand(ID_TEST_ICON));
+    CTestIconWindow* test = window->TestIcon();
+    ASSERT_NE(test, nullptr);
+    // Wholly on the screen, beside the main window where there is room.
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(test->frameGeometry())) << test->frameGeometry().x();
+
+    // Nothing selected: the hint, and no pictures.
+    ASSERT_NE(test->Hint(), nullptr);
+    EXPECT_TRUE(test->Hint()->isVisible());
+    EXPECT_EQ(test->Hint()->text(), "Select items in the list to test them.");
+    window->List()->OnSelectAll();
+    QApplication::processEvents();
+    ASSERT_EQ(test->ShownCount(), 2);
+    EXPECT_FALSE(test->Hint()->isVisible());
+
+    // Each column's heading above its pictures, each picture's size to its right, in a
+    // colour that shows on the panel.
+    const QImage canvas = test->Grab();
+    const auto drawnIn = [&](const QRect& rect, int panel) {
+        int differing = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                differing += canvas.pixel(x, y) != CTestIconWindow::PanelColor(panel).rgb();
+        return differing;
+    };
+    const QStringList titles = {"Light", "Dark", "Grey"};
+    for (int panel = 0; panel < CTestIconWindow::kPanels; ++panel) {
+        SCOPED_TRACE(panel);
+        EXPECT_EQ(CTestIconWindow::PanelTitle(panel), titles[panel]);
+        const QRect title = test->TitleRect(panel);
+        EXPECT_GT(drawnIn(title, panel), 10);
+        for (int index = 0; index < test->ShownCount(); ++index) {
+            const QRect item = test->ItemRect(index, panel);
+            const QRect label = test->SizeLabelRect(index, panel, false);
+            EXPECT_LT(title.bottom(), item.top());
+            EXPECT_GT(label.left(), item.right());
+            EXPECT_EQ(label.top(), item.top());
+            EXPECT_GT(drawnIn(label, panel), 10);
+            EXPECT_EQ(test->SizeLabelRect(index, panel, true).isEmpty(),
+                      test->MagnifiedRect(index, panel).isEmpty());
+        }
+    }
+    EXPECT_EQ(CTestIconWindow::SizeText(48, 16), "48 x 16");
+
+    // Escape, wherever the focus is in the window, closes it.
+    test->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(test));
+    QWidget* focus = test->focusWidget() ? test->focusWidget() : test;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(test->isVisible());
 }

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -62,10 +61,11 @@ CColorize::CColorize(CColorizeValues& values, QWidget* parent) : QDialog(parent)
     m_sliderBlend = MakeSlider("blend", CColorizeValues::kBlendMax, this);
     m_pSwatch = new CColorSwatch(m_values, this);
     m_pSwatch->setObjectName(QStringLiteral("swatch"));
+    m_pSwatch->setAccessibleName(QStringLiteral("Colour"));
 
     auto* sliders = new QGridLayout;
     const std::pair<const char*, QSlider*> rows[] = {
-        {"Hue:", m_sliderHue}, {"Saturation:", m_sliderSaturation}, {"Blend:", m_sliderBlend}};
+        {"H&ue:", m_sliderHue}, {"&Saturation:", m_sliderSaturation}, {"&Blend:", m_sliderBlend}};
     int row = 0;
     for (const auto& [text, slider] : rows) {
         auto* label = new QLabel(QString::fromLatin1(text), this);
@@ -83,8 +83,9 @@ CColorize::CColorize(CColorizeValues& values, QWidget* parent) : QDialog(parent)
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(sliders, 1);
-    layout->addWidget(
-        MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_COLORIZE); }));
+    layout->addWidget(MakeDialogButtons(this, Qt::Vertical, HELP_COLORIZE));
+    // F1 here opens the page in the help file's own window, as it always has.
+    SetHelpKey(this, [this] { ShowColorizeKeyHelp(this); });
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Dialog shown: blend at 50, hue and saturation from the colour.
@@ -130,12 +131,4 @@ void CColorize::OnColor() {
 void CColorize::accept() {
     m_values.OnOK();
     QDialog::accept();
-}
-
-void CColorize::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowColorizeKeyHelp(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

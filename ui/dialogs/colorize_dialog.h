@@ -18,9 +18,6 @@ public:
     // The swatch's fill colour as shown.
     QColor SwatchColor() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void OnColor();
     // Moves the sliders to the values' positions without calling their handlers.

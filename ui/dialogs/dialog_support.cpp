@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QRegularExpressionValidator>
 
 #include "forms/resample_fields.h"
+#include "ui/help/help_requests.h"
 
 namespace {
 
@@ -22,19 +24,55 @@ public:
     }
 };
 
+// Watches the window's key presses: F1 without modifiers, pressed in the window or
+// passed up by its focused control, shows the help.
+class CHelpKey : public QObject {
+public:
+    CHelpKey(QWidget* window, std::function<void()> show)
+        : QObject(window), m_show(std::move(show)) {
+        setObjectName(QStringLiteral("helpKey"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+                m_show();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_show;
+};
+
 }  // namespace
 
-QDialogButtonBox* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation,
-                                    const std::function<void()>& onHelp) {
+void SetHelpKey(QWidget* window, std::function<void()> show) {
+    delete window->findChild<QObject*>(QStringLiteral("helpKey"), Qt::FindDirectChildrenOnly);
+    new CHelpKey(window, std::move(show));
+}
+
+void SetHelpKey(QWidget* window, int helpContext) {
+    SetHelpKey(window, [window, helpContext] { ShowContextHelp(window, helpContext); });
+}
+
+QDialogButtonBox* MakeDialogButtons(QDialog* dialog, Qt::Orientation orientation, int helpContext) {
     auto* box = new QDialogButtonBox(orientation, dialog);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     ok->setObjectName(QStringLiteral("ok"));
-    if (onHelp) {
+    if (helpContext != 0) {
         QPushButton* help = box->addButton(QStringLiteral("&Help..."), QDialogButtonBox::HelpRole);
         help->setObjectName(QStringLiteral("help"));
-        QObject::connect(box, &QDialogButtonBox::helpRequested, dialog, onHelp);
+        QObject::connect(box, &QDialogButtonBox::helpRequested, dialog,
+                         [dialog, helpContext] { ShowContextHelp(dialog, helpContext); });
+        SetHelpKey(dialog, helpContext);
     }
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

@@ -15,6 +15,7 @@ CEncoderDialog::CEncoderDialog(CUserInterface& ui, int nEncoder, QWidget* parent
     m_listEncoders = new QListWidget(this);
     m_listEncoders->setObjectName(QStringLiteral("encoders"));
     m_listEncoders->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listEncoders->setAccessibleName(QStringLiteral("Available encoders"));
     for (const char* entry : GetEncoderEntries())
         m_listEncoders->addItem(QString::fromLatin1(entry));
     m_listEncoders->setMinimumWidth(m_listEncoders->sizeHintForColumn(0) +
@@ -29,9 +30,7 @@ CEncoderDialog::CEncoderDialog(CUserInterface& ui, int nEncoder, QWidget* parent
     // The buttons on the left: the message of an OK without a selection points to
     // the list "to the right".
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(MakeDialogButtons(this, Qt::Vertical,
-                                        [this] { ShowContextHelp(this, HELP_EXPORT_FORMATS); }),
-                      0, Qt::AlignTop);
+    layout->addWidget(MakeDialogButtons(this, Qt::Vertical, HELP_EXPORT_FORMATS), 0, Qt::AlignTop);
     layout->addWidget(m_listEncoders, 1);
 }
 

@@ -43,6 +43,8 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     m_editName->setObjectName(QStringLiteral("name"));
     m_buttonColor = new QPushButton(this);
     m_buttonColor->setObjectName(QStringLiteral("background"));
+    // The button shows the colour and its code; its name says what it is for.
+    m_buttonColor->setAccessibleName(QStringLiteral("Favicon background"));
     ShowColor();
     connect(m_buttonColor, &QPushButton::clicked, this, [this] {
         kit::Color chosen = m_color;
@@ -69,14 +71,13 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Targets:"), targets);
     form->addRow(QStringLiteral("&Name:"), m_editName);
-    form->addRow(QStringLiteral("Favicon &background:"), m_buttonColor);
+    form->addRow(QStringLiteral("Favicon back&ground:"), m_buttonColor);
     auto* folderLabel = new QLabel(QStringLiteral("&Folder:"), this);
     folderLabel->setBuddy(m_editFolder);
     form->addRow(folderLabel, folderRow);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(
-        MakeDialogButtons(this, Qt::Horizontal, [this] { ShowContextHelp(this, HELP_ICON_SET); }));
+    layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, HELP_ICON_SET));
 }
 
 void CIconSetDialog::ShowColor() {
@@ -85,6 +86,7 @@ void CIconSetDialog::ShowColor() {
                              .arg(kit::ColorGreen(m_color), 2, 16, QLatin1Char('0'))
                              .arg(kit::ColorBlue(m_color), 2, 16, QLatin1Char('0'));
     m_buttonColor->setText(name);
+    m_buttonColor->setAccessibleDescription(name);
     // Black or white text, whichever reads better on the colour.
     const QColor fill(name);
     const QColor text = ContrastRatio(fill, Qt::black) >= ContrastRatio(fill, Qt::white)

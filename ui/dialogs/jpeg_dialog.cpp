@@ -24,10 +24,10 @@ CJpegDialog::CJpegDialog(CJpegValues& values, QWidget* parent) : QDialog(parent)
     m_pLevel->setObjectName(QStringLiteral("level"));
     m_pLevel->setBuddy(m_sliderCompression);
     m_pLevel->setText(QString::fromStdString(FormatCompressionLabel(m_sliderCompression->value())));
-    m_checkProgressive = new QCheckBox(QStringLiteral("Progessive"), this);
+    m_checkProgressive = new QCheckBox(QStringLiteral("&Progessive"), this);
     m_checkProgressive->setObjectName(QStringLiteral("progressive"));
     m_checkProgressive->setChecked(m_values.m_bProgressive);
-    m_checkOptimize = new QCheckBox(QStringLiteral("Optimize"), this);
+    m_checkOptimize = new QCheckBox(QStringLiteral("&Optimize"), this);
     m_checkOptimize->setObjectName(QStringLiteral("optimize"));
     m_checkOptimize->setChecked(m_values.m_bOptimize);
     connect(m_sliderCompression, &QSlider::valueChanged, this, [this](int position) {
@@ -45,8 +45,7 @@ CJpegDialog::CJpegDialog(CJpegValues& values, QWidget* parent) : QDialog(parent)
     layout->addWidget(m_checkProgressive);
     layout->addWidget(m_checkOptimize);
     layout->addSpacing(6);
-    layout->addWidget(MakeDialogButtons(this, Qt::Horizontal,
-                                        [this] { ShowContextHelp(this, HELP_EXPORT_FORMATS); }));
+    layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, HELP_EXPORT_FORMATS));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

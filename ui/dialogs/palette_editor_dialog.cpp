@@ -77,6 +77,7 @@ CPaletteEd::CPaletteEd(kit::Image& item, int shownCount, QWidget* parent) : QDia
 
     auto* view = new CPaletteGridView(m_grid, this);
     view->setObjectName(QStringLiteral("grid"));
+    view->setAccessibleName(QStringLiteral("Palette"));
     m_pInfo = new QLabel(this);
     m_pInfo->setObjectName(QStringLiteral("info"));
     m_pInfo->setTextFormat(Qt::PlainText);
@@ -96,6 +97,7 @@ CPaletteEd::CPaletteEd(kit::Image& item, int shownCount, QWidget* parent) : QDia
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
             [this] { ShowContextHelp(this, HELP_PALETTE_EDITOR); });
+    SetHelpKey(this, HELP_PALETTE_EDITOR);
 
     auto* grid = new QVBoxLayout;
     grid->addWidget(view);

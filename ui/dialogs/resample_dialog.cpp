@@ -61,10 +61,15 @@ CResample::CResample(CResampleFields& fields, QWidget* parent) : QDialog(parent)
     sizes->addWidget(m_editHeight, 2, 1);
     sizes->addWidget(m_editHeightPercent, 2, 2);
     sizes->addWidget(m_checkKeepAspect, 3, 1, 1, 2);
+    // The percent boxes stand under "Percent", beside the size's own label.
+    m_editWidthPercent->setAccessibleName(QStringLiteral("Width in percent"));
+    m_editHeightPercent->setAccessibleName(QStringLiteral("Height in percent"));
 
     auto* presetLabel = new QLabel(QStringLiteral("&Presets:"), this);
     presetLabel->setBuddy(m_listPresets);
-    auto* methodLabel = new QLabel(QStringLiteral("Antialias method:"), this);
+    // Screen readers take a list's name from the list alone, not from its label.
+    m_listPresets->setAccessibleName(QStringLiteral("Presets"));
+    auto* methodLabel = new QLabel(QStringLiteral("&Antialias method:"), this);
     methodLabel->setBuddy(m_comboMethod);
     auto* presets = new QVBoxLayout;
     presets->addWidget(presetLabel);
@@ -79,8 +84,7 @@ CResample::CResample(CResampleFields& fields, QWidget* parent) : QDialog(parent)
     left->addWidget(m_comboMethod);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    QDialogButtonBox* buttons =
-        MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_RESAMPLE); });
+    QDialogButtonBox* buttons = MakeDialogButtons(this, Qt::Vertical, HELP_RESAMPLE);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -128,7 +132,12 @@ CResample::CResample(CResampleFields& fields, QWidget* parent) : QDialog(parent)
         m_fields.OnKeepAspectChanged(checked);
         ShowFields();
     });
-    connect(m_listPresets, &QListWidget::currentRowChanged, this, &CResample::OnPresetChosen);
+    // A preset is chosen when it is selected: the focus coming to the list (Tab, its
+    // access key) only marks its first entry and chooses nothing.
+    connect(m_listPresets, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_listPresets->selectedItems().isEmpty())
+            OnPresetChosen(m_listPresets->currentRow());
+    });
     // A click on the preset already chosen chooses it again.
     connect(m_listPresets, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { OnPresetChosen(m_listPresets->row(item)); });

@@ -40,8 +40,7 @@ CRotate::CRotate(CRotateValues& values, QWidget* parent) : QDialog(parent), m_va
     fields->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
-    layout->addWidget(
-        MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_ROTATE); }));
+    layout->addWidget(MakeDialogButtons(this, Qt::Vertical, HELP_ROTATE));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Dialog shown: the methods, "No Antialias" chosen.

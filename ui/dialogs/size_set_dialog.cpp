@@ -48,6 +48,7 @@ CSizeSetDialog::CSizeSetDialog(CSizeSetValues& values, QWidget* parent)
     m_editCustom = new QLineEdit(group);
     m_editCustom->setObjectName(QStringLiteral("customSizes"));
     m_editCustom->setPlaceholderText(QStringLiteral("16, 32, 48"));
+    m_editCustom->setAccessibleName(QStringLiteral("Custom sizes"));
     auto* customRow = new QHBoxLayout;
     customRow->addWidget(custom);
     customRow->addWidget(m_editCustom, 1);
@@ -68,8 +69,7 @@ CSizeSetDialog::CSizeSetDialog(CSizeSetValues& values, QWidget* parent)
     fields->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
-    layout->addWidget(
-        MakeDialogButtons(this, Qt::Vertical, [this] { ShowContextHelp(this, HELP_SIZE_SET); }));
+    layout->addWidget(MakeDialogButtons(this, Qt::Vertical, HELP_SIZE_SET));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The remembered choice is checked and has the focus.

@@ -52,6 +52,12 @@ int CIconListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
 }
 
+QString CIconListModel::DetailLines(const CRowTexts& texts) {
+    return QStringLiteral("%1\nSize: %2\nPalette: %3 Colors")
+        .arg(QString::fromStdString(texts.format), QString::fromStdString(texts.size),
+             QString::fromStdString(texts.colors));
+}
+
 QVariant CIconListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(m_entries.size()))
         return {};
@@ -61,6 +67,15 @@ QVariant CIconListModel::data(const QModelIndex& index, int role) const {
             return entry.bHeader
                        ? QString::fromUtf8(GetRowGroupHeader(entry.nValue))
                        : QString::fromStdString(m_rows[static_cast<size_t>(entry.nValue)].name);
+        case Qt::AccessibleTextRole:
+            // The name column's text ends in blanks, which a reader would speak.
+            return entry.bHeader
+                       ? QString::fromUtf8(GetRowGroupHeader(entry.nValue))
+                       : QString::fromStdString(m_rows[static_cast<size_t>(entry.nValue)].name)
+                             .trimmed();
+        case Qt::AccessibleDescriptionRole:
+            return entry.bHeader ? QString()
+                                 : DetailLines(m_rows[static_cast<size_t>(entry.nValue)]);
         case RowRole:
             return entry.bHeader ? -1 : entry.nValue;
         case GroupRole:

@@ -1,7 +1,8 @@
 // CIconListModel: the item list's rows for Qt's view. Row indexes follow the
 // collection (row i shows item i after a rebuild); on screen the rows stand in their
 // depth groups, deepest first, each group under a header entry. The model's entries
-// are that screen order: group headers (not selectable) and rows.
+// are that screen order: group headers (not selectable) and rows. For screen readers a
+// row's name is the item's name and its description the lines drawn under it.
 #pragma once
 
 #include <QAbstractListModel>
@@ -24,6 +25,8 @@ public:
 
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     const CRowTexts& Texts(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    // The lines under a row's name: format, size and palette.
+    static QString DetailLines(const CRowTexts& texts);
     int ItemData(int row) const;
     // The entry showing the row, and the row an entry shows (-1 for a header).
     QModelIndex IndexOfRow(int row) const;

@@ -1,7 +1,6 @@
 // Painting of the item list's rows and group headers.
 #include "ui/list/icon_row_delegate.h"
 
-#include <QApplication>
 #include <QPainter>
 
 #include "ops/preview_geometry.h"
@@ -151,11 +150,11 @@ void CIconRowDelegate::PaintRow(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop, lines);
 
     if (listFocused && (option.state & QStyle::State_HasFocus)) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(m_pView);
-        focus.rect = label;
-        focus.backgroundColor = background;
-        QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_pView);
+        // Drawn here rather than by the style, which shows it only after a key moved the
+        // focus: the row with the focus is always marked, in the text's colour.
+        painter->setPen(QPen(text, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(label.adjusted(0, 0, -1, -1));
     }
     painter->restore();
 }

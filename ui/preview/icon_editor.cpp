@@ -1,6 +1,8 @@
 // The preview pane.
 #include "ui/preview/icon_editor.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kit/file_name.h"
 #include "ops/hot_spot_edit.h"
 #include "ops/operation_codes.h"
 #include "ops/resample_rotate.h"
@@ -20,13 +23,39 @@ QColor ToQColor(kit::Color color) {
     return QColor(kit::ColorRed(color), kit::ColorGreen(color), kit::ColorBlue(color));
 }
 
+// The pane's accessible interface: its description is read from the pane when asked,
+// so that it always names the item shown now.
+class CPreviewAccessible : public QAccessibleWidget {
+public:
+    explicit CPreviewAccessible(CIconEditor* editor)
+        : QAccessibleWidget(editor, QAccessible::Graphic) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description)
+            return static_cast<CIconEditor*>(widget())->Description();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* PreviewAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CIconEditor") && object && object->isWidgetType())
+        return new CPreviewAccessible(static_cast<CIconEditor*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 CIconEditor::CIconEditor(CImageCollection& images, CItemList& list,
                          const CPreviewBackground& background, QWidget* parent)
     : QWidget(parent), m_images(images), m_list(list), m_background(background) {
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the pane as well as a click and F6.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAccessibleName(QStringLiteral("Preview"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PreviewAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     // Painting covers the whole pane: no background erase, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
@@ -59,7 +88,37 @@ void CIconEditor::ToggleAntiAlias() {
 
 void CIconEditor::RedrawNow() {
     repaint();
+    AnnounceDescription();
     emit RedrawnNow();
+}
+
+QString CIconEditor::Description() {
+    const CIcoImage* item = MarkedItem();
+    if (!item)
+        return QStringLiteral("Nothing to show: no image is selected.");
+    // 24 bits with an alpha plane are shown as 32-bit, as the list groups them.
+    const int depth = item->bpp() == 24 && item->alphaIsValid() ? 32 : item->bpp();
+    QString text =
+        QStringLiteral("%1 x %2, %3-bit").arg(item->width()).arg(item->height()).arg(depth);
+    const std::string_view file = kit::fileNamePart(item->m_strFileName);
+    if (!file.empty())
+        text += QStringLiteral(", from %1")
+                    .arg(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
+    if (item->hotSpot())
+        text +=
+            QStringLiteral(", hot spot at %1, %2").arg(item->hotSpot()->x).arg(item->hotSpot()->y);
+    return text;
+}
+
+void CIconEditor::AnnounceDescription() {
+    const QString description = Description();
+    if (description == m_strLastDescription)
+        return;
+    m_strLastDescription = description;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void CIconEditor::ApplyOperation(uint32_t mask, int direction) {
@@ -86,8 +145,67 @@ void CIconEditor::EnterPickMode() {
 void CIconEditor::EnterHotSpotMode() {
     m_state.m_bPickMode = 0;
     m_state.m_bHotSpotMode = 1;
+    m_marker.reset();
     setCursor(PickCursor());
     setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<CPixelPosition> CIconEditor::HotSpotMarker() {
+    const CIcoImage* item = m_state.m_bHotSpotMode ? MarkedItem() : nullptr;
+    if (!item)
+        return std::nullopt;
+    if (m_marker)
+        return m_marker;
+    // Before the first arrow key: the hot spot, else the centre.
+    if (item->hotSpot())
+        return CPixelPosition{static_cast<int32_t>(item->hotSpot()->x),
+                              static_cast<int32_t>(item->hotSpot()->y)};
+    return CPixelPosition{static_cast<int32_t>(item->width() / 2),
+                          static_cast<int32_t>(item->height() / 2)};
+}
+
+bool CIconEditor::HotSpotKey(int key) {
+    CIcoImage* item = MarkedItem();
+    const std::optional<CPixelPosition> marker = HotSpotMarker();
+    if (!item || !marker)
+        return false;
+    CPixelPosition at = *marker;
+    switch (key) {
+        case Qt::Key_Left:
+            at.x = std::max(0, at.x - 1);
+            break;
+        case Qt::Key_Right:
+            at.x = std::min(static_cast<int32_t>(item->width()) - 1, at.x + 1);
+            break;
+        case Qt::Key_Up:
+            at.row = std::max(0, at.row - 1);
+            break;
+        case Qt::Key_Down:
+            at.row = std::min(static_cast<int32_t>(item->height()) - 1, at.row + 1);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            SetHotSpotAt(*item, at);
+            return true;
+        default:
+            return false;
+    }
+    m_marker = at;
+    emit ReadOut(QStringLiteral("x:%1; y:%2;").arg(at.x).arg(at.row));
+    update();
+    return true;
+}
+
+bool CIconEditor::SetHotSpotAt(CIcoImage& item, CPixelPosition at) {
+    if (!SetItemHotSpot(m_images, item, at.x, at.row))
+        return false;
+    m_state.m_bHotSpotMode = 0;
+    m_marker.reset();
+    unsetCursor();
+    emit HotSpotModeEnded();
+    m_list.RefreshList();
+    RedrawNow();
+    return true;
 }
 
 CIcoImage* CIconEditor::MarkedItem() {
@@ -127,6 +245,7 @@ void CIconEditor::paintEvent(QPaintEvent*) {
     CIcoImage* item = MarkedItem();
     if (!item) {
         PaintHint(painter);
+        PaintFocusFrame(painter);
         return;
     }
     const CRect drawn = CurrentDrawingRect();
@@ -137,6 +256,38 @@ void CIconEditor::paintEvent(QPaintEvent*) {
         painter.drawImage(QPoint(drawn.left, drawn.top), picture);
     if (item->hotSpot())
         PaintHotSpot(painter, drawn, *item);
+    if (m_state.m_bHotSpotMode)
+        PaintMarker(painter, drawn, *item);
+    PaintFocusFrame(painter);
+}
+
+// With the focus: a frame in the highlight colour just inside the pane's edge.
+void CIconEditor::PaintFocusFrame(QPainter& painter) {
+    if (!hasFocus())
+        return;
+    painter.save();
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
+// The keyboard's marker: a frame around its pixel, dark under light like the hot spot.
+void CIconEditor::PaintMarker(QPainter& painter, const CRect& drawn, const CIcoImage& item) {
+    const std::optional<CPixelPosition> marker = HotSpotMarker();
+    if (!marker)
+        return;
+    const double cellW = double(drawn.right - drawn.left) / item.width();
+    const double cellH = double(drawn.bottom - drawn.top) / item.height();
+    const QRectF cell(drawn.left + marker->x * cellW, drawn.top + marker->row * cellH,
+                      std::max(cellW, 1.0), std::max(cellH, 1.0));
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 3));
+    painter.drawRect(cell.adjusted(-2, -2, 2, 2));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(cell.adjusted(-2, -2, 2, 2));
+    painter.restore();
 }
 
 // The hot spot as a cross through the centre of its pixel, across the picture, drawn
@@ -223,13 +374,8 @@ void CIconEditor::mousePressEvent(QMouseEvent* event) {
         const std::optional<CPixelPosition> on =
             current ? PixelOnPicture(event->position().toPoint()) : std::nullopt;
         // A click off the picture sets nothing; the mode stays.
-        if (on && SetItemHotSpot(m_images, *current, on->x, on->row)) {
-            m_state.m_bHotSpotMode = 0;
-            unsetCursor();
-            emit HotSpotModeEnded();
-            m_list.RefreshList();
-            RedrawNow();
-        }
+        if (on)
+            SetHotSpotAt(*current, *on);
     }
     QWidget::mousePressEvent(event);
 }
@@ -237,7 +383,10 @@ void CIconEditor::mousePressEvent(QMouseEvent* event) {
 void CIconEditor::EndInteractiveModes() {
     const bool hotSpot = m_state.m_bHotSpotMode != 0;
     m_state.m_bPickMode = 0;
+    if (m_state.m_bHotSpotMode)
+        update();  // the marker goes
     m_state.m_bHotSpotMode = 0;
+    m_marker.reset();
     if (hotSpot)
         emit HotSpotModeEnded();
     m_state.m_bThresholdRunning = 0;
@@ -245,12 +394,20 @@ void CIconEditor::EndInteractiveModes() {
 }
 
 void CIconEditor::keyPressEvent(QKeyEvent* event) {
+    if (m_state.m_bHotSpotMode && event->modifiers() == Qt::NoModifier && HotSpotKey(event->key()))
+        return;
     EndInteractiveModes();
     QWidget::keyPressEvent(event);
 }
 
+void CIconEditor::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();  // the focus frame
+}
+
 void CIconEditor::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    update();
     // Opening a menu moves no focus on other desktops; it ends nothing here either.
     if (event->reason() != Qt::PopupFocusReason)
         EndInteractiveModes();

@@ -2,7 +2,9 @@
 // centred) over the checkerboard or the background colour, runs pick mode (a click
 // makes the clicked pixel's colour transparent, moving shows the pixel read-out) and
 // is where every image edit runs: its ApplyOperation, ResampleSelected and
-// RotateSelected hand the work to the core's dispatcher and routines.
+// RotateSelected hand the work to the core's dispatcher and routines. Screen readers
+// read the current item from its accessible description; with the focus it draws a
+// focus frame.
 #pragma once
 
 #include <QWidget>
@@ -57,7 +59,15 @@ public:
     // Pick mode: the next click on a pixel makes its colour transparent.
     void EnterPickMode();
     // Hot spot mode: the next click on the picture sets the current item's hot spot.
+    // From the keyboard the arrow keys move a marker over the picture (from the hot spot,
+    // else the centre) and Return sets the hot spot there; any other key ends the mode.
     void EnterHotSpotMode();
+    // The pixel the keyboard's marker is on (column, row from the top); none while the
+    // mode is off or no item is shown.
+    std::optional<CPixelPosition> HotSpotMarker();
+    // What the pane shows, for screen readers: "32 x 32, 32-bit, from logo.svg", or that
+    // there is nothing to show.
+    QString Description();
     CPreviewState& State() { return m_state; }
     // A key, a lost focus: pick mode and the threshold preview end.
     void EndInteractiveModes();
@@ -84,6 +94,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -92,6 +103,15 @@ private:
     CIcoImage* MarkedItem();
     void PaintHint(class QPainter& painter);
     void PaintHotSpot(class QPainter& painter, const CRect& drawn, const CIcoImage& item);
+    void PaintMarker(class QPainter& painter, const CRect& drawn, const CIcoImage& item);
+    void PaintFocusFrame(class QPainter& painter);
+    // Hot spot mode's arrow keys and Return; false for other keys.
+    bool HotSpotKey(int key);
+    // Sets the current item's hot spot at the pixel and ends the mode (a click or
+    // Return); false, with the mode kept, for a pixel off the item.
+    bool SetHotSpotAt(CIcoImage& item, CPixelPosition at);
+    // Tells screen readers the description changed.
+    void AnnounceDescription();
 
     CImageCollection& m_images;
     CItemList& m_list;
@@ -103,4 +123,7 @@ private:
     int m_bAntiAlias = 0;
     CPreviewState m_state;
     CDisplayImage m_display;
+    // The keyboard's marker in hot spot mode, in pixels of the current item.
+    std::optional<CPixelPosition> m_marker;
+    QString m_strLastDescription;
 };

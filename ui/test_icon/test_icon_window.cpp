@@ -2,13 +2,17 @@
 #include "ui/test_icon/test_icon_window.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ops/preview_geometry.h"
+#include "ui/dialogs/dialog_support.h"
 #include "ui/help/help_requests.h"
 #include "ui/pictures/image_conversion.h"
 
@@ -16,6 +20,10 @@ namespace {
 
 constexpr int kMargin = 12;
 constexpr int kGap = 10;
+
+CRect ToCRect(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
 
 }  // namespace
 
@@ -41,21 +49,29 @@ CTestIconWindow::CTestIconWindow(CImageCollection& images, const CRowSelection& 
     setObjectName(QStringLiteral("testIcon"));
     m_pCanvas = new CTestIconCanvas(*this);
     m_pCanvas->setObjectName(QStringLiteral("canvas"));
+    m_pCanvas->setAccessibleName(QStringLiteral("Test pictures"));
     m_pScroll = new QScrollArea(this);
     m_pScroll->setWidget(m_pCanvas);
-    auto* hint = new QLabel(QStringLiteral("The selected images on a light, a dark and a grey "
-                                           "background; 16, 24 and 32 pixels also four times "
-                                           "larger."),
-                            this);
-    hint->setWordWrap(true);
-    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    m_pScroll->setAccessibleName(QStringLiteral("Test pictures"));
+    auto* about = new QLabel(QStringLiteral("The selected images on a light, a dark and a grey "
+                                            "background; 16, 24 and 32 pixels also four times "
+                                            "larger."),
+                             this);
+    about->setWordWrap(true);
+    m_pHint = new QLabel(QStringLiteral("Select items in the list to test them."), this);
+    m_pHint->setObjectName(QStringLiteral("hint"));
+    m_pHint->setAlignment(Qt::AlignCenter);
+    m_pHint->hide();
+    auto* help = new QPushButton(QStringLiteral("&Help"), this);
     help->setObjectName(QStringLiteral("help"));
     connect(help, &QPushButton::clicked, this, [this] { ShowContextHelp(this, HELP_TEST_ICON); });
+    SetHelpKey(this, HELP_TEST_ICON);
     auto* top = new QHBoxLayout;
-    top->addWidget(hint, 1);
+    top->addWidget(about, 1);
     top->addWidget(help, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_pHint);
     layout->addWidget(m_pScroll, 1);
     resize(560, 420);
 }
@@ -71,6 +87,21 @@ QColor CTestIconWindow::PanelColor(int panel) {
     }
 }
 
+QString CTestIconWindow::PanelTitle(int panel) {
+    switch (panel) {
+        case 0:
+            return QStringLiteral("Light");
+        case 1:
+            return QStringLiteral("Dark");
+        default:
+            return QStringLiteral("Grey");
+    }
+}
+
+QString CTestIconWindow::SizeText(int width, int height) {
+    return QStringLiteral("%1 x %2").arg(width).arg(height);
+}
+
 bool CTestIconWindow::IsMagnified(int width, int height) {
     const auto small = [](int side) { return side == 16 || side == 24 || side == 32; };
     return small(width) && small(height);
@@ -81,33 +112,72 @@ void CTestIconWindow::showEvent(QShowEvent* event) {
     Refresh();
 }
 
+void CTestIconWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CTestIconWindow::PlaceBeside(const QWidget& owner) {
+    const QScreen* screen = owner.screen();
+    if (!screen)
+        return;
+    // The window's frame is taken to be as thick as the owner's.
+    const QRect ownerFrame = owner.frameGeometry();
+    const QSize decoration = ownerFrame.size() - owner.geometry().size();
+    const QSize frameSize = size() + decoration;
+    const CRect placed = PlaceBesideOwner(ToCRect(ownerFrame), frameSize.width(),
+                                          frameSize.height(), ToCRect(screen->availableGeometry()));
+    resize(QSize(placed.right - placed.left, placed.bottom - placed.top) - decoration);
+    move(placed.left, placed.top);
+}
+
 void CTestIconWindow::Refresh() {
     if (!isVisible())
         return;
     m_shown.clear();
+    QStringList described;
     for (const int row : m_rows.GetSelectedRows()) {
         const int index = m_rows.GetItemData(row);
         if (index < 0 || static_cast<size_t>(index) >= m_images.m_arrImages.size())
             continue;
         const CIcoImage& item = m_images.m_arrImages[static_cast<size_t>(index)];
         QImage image = ToDisplayImage(item);
-        if (!image.isNull())
-            m_shown.push_back({std::move(image), {}, {}});
+        if (!image.isNull()) {
+            described << SizeText(image.width(), image.height());
+            m_shown.push_back({std::move(image), {}, {}, {}, {}});
+        }
     }
-    // One column per panel: the items at their size, then the magnified ones.
-    int y = kMargin;
-    int width = 0;
+    m_pHint->setVisible(m_shown.empty());
+    m_pCanvas->setAccessibleDescription(described.join(QStringLiteral(", ")));
+    // One column per panel under its heading: the items at their size, then the
+    // magnified ones, each with its size to its right.
+    const QFontMetrics metrics = m_pCanvas->fontMetrics();
+    const auto labelFor = [&](const QRect& picture, const QString& text) {
+        const QSize size(metrics.horizontalAdvance(text), metrics.height());
+        return QRect(QPoint(picture.right() + 1 + kGap, picture.top()), size);
+    };
+    m_title = QRect(QPoint(kMargin, kMargin),
+                    QSize(metrics.horizontalAdvance(PanelTitle(2)), metrics.height()));
+    for (int panel = 0; panel < kPanels; ++panel)
+        m_title.setWidth(std::max(m_title.width(), metrics.horizontalAdvance(PanelTitle(panel))));
+    int y = m_title.bottom() + 1 + kGap;
+    int width = m_title.width();
+    const auto place = [&](QRect& picture, QRect& label, QSize size, const QString& text) {
+        picture = QRect(QPoint(kMargin, y), size);
+        label = labelFor(picture, text);
+        y += std::max(picture.height(), label.height()) + kGap;
+        width = std::max(width, label.right() + 1 - kMargin);
+    };
+    for (CShown& shown : m_shown)
+        place(shown.actual, shown.actualLabel, shown.image.size(),
+              SizeText(shown.image.width(), shown.image.height()));
     for (CShown& shown : m_shown) {
-        shown.actual = QRect(QPoint(kMargin, y), shown.image.size());
-        y += shown.image.height() + kGap;
-        width = std::max(width, shown.image.width());
-    }
-    for (CShown& shown : m_shown) {
-        if (!IsMagnified(shown.image.width(), shown.image.height()))
-            continue;
-        shown.magnified = QRect(QPoint(kMargin, y), shown.image.size() * kMagnification);
-        y += shown.magnified.height() + kGap;
-        width = std::max(width, shown.magnified.width());
+        if (IsMagnified(shown.image.width(), shown.image.height()))
+            place(shown.magnified, shown.magnifiedLabel, shown.image.size() * kMagnification,
+                  SizeText(shown.image.width(), shown.image.height()));
     }
     // Nothing selected: no panels at all rather than three empty strips.
     m_panelSize = m_shown.empty() ? QSize() : QSize(width + 2 * kMargin, y - kGap + kMargin);
@@ -124,6 +194,16 @@ QRect CTestIconWindow::MagnifiedRect(int index, int panel) const {
     return rect.isEmpty() ? QRect() : rect.translated(panel * m_panelSize.width(), 0);
 }
 
+QRect CTestIconWindow::TitleRect(int panel) const {
+    return m_shown.empty() ? QRect() : m_title.translated(panel * m_panelSize.width(), 0);
+}
+
+QRect CTestIconWindow::SizeLabelRect(int index, int panel, bool magnified) const {
+    const CShown& shown = m_shown.at(static_cast<size_t>(index));
+    const QRect& rect = magnified ? shown.magnifiedLabel : shown.actualLabel;
+    return rect.isEmpty() ? QRect() : rect.translated(panel * m_panelSize.width(), 0);
+}
+
 QImage CTestIconWindow::Grab() {
     return m_pCanvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
@@ -134,10 +214,21 @@ void CTestIconWindow::Paint(QPainter& painter) {
     for (int panel = 0; panel < kPanels; ++panel) {
         const int left = panel * m_panelSize.width();
         painter.fillRect(QRect(QPoint(left, 0), m_panelSize), PanelColor(panel));
+        if (m_shown.empty())
+            continue;
+        // Text in black or white, whichever stands out on the panel.
+        painter.setPen(PanelColor(panel).lightness() > 110 ? Qt::black : Qt::white);
+        painter.drawText(TitleRect(panel), Qt::AlignLeft | Qt::AlignVCenter, PanelTitle(panel));
         for (const CShown& shown : m_shown) {
+            const QString size = SizeText(shown.image.width(), shown.image.height());
             painter.drawImage(shown.actual.translated(left, 0), shown.image);
-            if (!shown.magnified.isEmpty())
+            painter.drawText(shown.actualLabel.translated(left, 0), Qt::AlignLeft | Qt::AlignTop,
+                             size);
+            if (!shown.magnified.isEmpty()) {
                 painter.drawImage(shown.magnified.translated(left, 0), shown.image);
+                painter.drawText(shown.magnifiedLabel.translated(left, 0),
+                                 Qt::AlignLeft | Qt::AlignTop, size);
+            }
         }
     }
 }
