@@ -1,7 +1,7 @@
 // Every input a fuzzer ever found, kept under tests/data/crashers/FORMAT/: each file is
 // decoded in a child process of its own (by the folder's type id and by content, every
 // page the decoder offers up to four, as the fuzz targets do) and must neither crash,
-// leak, take longer than kSeconds nor grow the child's resident memory by more than
+// leak, use more than kSeconds of processor time nor grow the child's resident memory by more than
 // kMaxGrowthMb. One allocation above kMaxAllocMb ends the child at once (the sanitizer's
 // allocation limit, else this program's operator new; other allocations meet an
 // address-space limit), so a bomb cannot take the machine's memory before the
@@ -72,6 +72,8 @@ using namespace kit;
 namespace {
 
 constexpr int kSeconds = 10;
+// Wall-clock seconds after which a child that is not done counts as hung.
+constexpr unsigned kHangSeconds = 120;
 constexpr long kMaxGrowthMb = 1024;
 constexpr long kMaxAllocMb = 1024;
 
@@ -126,7 +128,11 @@ long MaxRssKb(int who) {
 
 // The child: limits, both decodes, a leak check, and an exit status that says how it went.
 [[noreturn]] void DecodeInChild(const Crasher& c) {
-    alarm(kSeconds);
+    // The bound is processor time, which a busy machine does not stretch; the alarm only
+    // ends a child that hangs without working (a wait that never ends).
+    rlimit cpu{kSeconds, kSeconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    alarm(kHangSeconds);
 #ifndef VELMORA_ASAN
     // The address space the child has now, plus room for the bounds.
     unsigned long pages = 0;
@@ -162,7 +168,6 @@ TEST_P(CrasherTest, DecodesWithinTimeAndMemory) {
     const Crasher& c = GetParam();
     ASSERT_TRUE(kTypeOf.count(c.folder)) << "unknown format folder " << c.folder;
     const long before = MaxRssKb(RUSAGE_SELF);
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -170,19 +175,21 @@ TEST_P(CrasherTest, DecodesWithinTimeAndMemory) {
     int status = 0;
     rusage usage{};
     ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto toSeconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    const double seconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
 
     if (WIFSIGNALED(status)) {
         FAIL() << c.path << ": ended by signal " << WTERMSIG(status)
-               << (WTERMSIG(status) == SIGALRM ? " (took longer than the time bound)" : "");
+               << (WTERMSIG(status) == SIGXCPU   ? " (used more than the processor time bound)"
+                   : WTERMSIG(status) == SIGALRM ? " (hung)"
+                                                 : "");
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << c.path << ": "
                                       << (WEXITSTATUS(status) == 3 ? "an exception left the decoder"
                                           : WEXITSTATUS(status) == 4 ? "the decoder leaked"
                                                                      : "the child failed");
-    EXPECT_LT(seconds, kSeconds) << c.path;
+    EXPECT_LT(seconds, kSeconds) << c.path << ": processor seconds";
     // The child starts with the parent's resident pages; only its growth counts.
     EXPECT_LT(usage.ru_maxrss - before, kMaxGrowthMb * 1024) << c.path << ": peak resident memory";
 }
