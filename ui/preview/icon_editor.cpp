@@ -47,15 +47,17 @@ QAccessibleInterface* PreviewAccessibleFactory(const QString& className, QObject
 CIconEditor::CIconEditor(CImageCollection& images, CItemList& list,
                          const CPreviewBackground& background, QWidget* parent)
     : QWidget(parent), m_images(images), m_list(list), m_background(background) {
-    // Tab reaches the pane as well as a click and F6.
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    setAccessibleName(QStringLiteral("Preview"));
+    // The factory comes first: a change below (the name) may already make Qt create and
+    // keep an interface for the pane, which must be the one that describes the item.
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(PreviewAccessibleFactory);
         return true;
     }();
     (void)factoryInstalled;
+    // Tab reaches the pane as well as a click and F6.
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAccessibleName(QStringLiteral("Preview"));
     // Painting covers the whole pane: no background erase, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
