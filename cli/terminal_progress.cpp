@@ -40,7 +40,11 @@ void CTerminalProgress::Show() {
     if (!m_bTerminal || std::chrono::steady_clock::now() - m_start < kQuietPeriod)
         return;
     m_bShown = true;
-    std::fprintf(stderr, "\r\033[K%s%s (%d/%d)", m_bNested ? "  " : "", m_strText.c_str(),
-                 m_nPos - m_nLower, m_nUpper - m_nLower);
+    // An empty range is work without steps to count: the label alone.
+    if (m_nUpper > m_nLower)
+        std::fprintf(stderr, "\r\033[K%s%s (%d/%d)", m_bNested ? "  " : "", m_strText.c_str(),
+                     m_nPos - m_nLower, m_nUpper - m_nLower);
+    else
+        std::fprintf(stderr, "\r\033[K%s%s", m_bNested ? "  " : "", m_strText.c_str());
     std::fflush(stderr);
 }

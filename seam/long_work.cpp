@@ -18,11 +18,11 @@ bool RunLongWork(CUserInterface& ui, CFrameFlags* flags, const std::string& labe
                  const std::function<void(CWorkProgress&)>& work) {
     kit::ScopedCancelRequest request;
     CWorkProgress progress;
-    std::unique_ptr<CProgressWindow> window = ui.CreateProgressWindow(nullptr);
+    std::unique_ptr<CProgressWindow> window = ui.CreateCancellableProgressWindow();
     window->SetStatusText(label);
-    window->SetRange(0, 1);
+    // No steps known yet: an empty range (a busy bar) until the work reports a total.
+    window->SetRange(0, 0);
     window->SetPos(0);
-    window->ShowCancel();
     ui.EnableMainWindow(false);
     if (flags)
         flags->m_bBusy = 1;

@@ -70,6 +70,14 @@ public:
     // Creates a progress window, shown at once, owned by pOwner or, when none, by the
     // main window. Destroying the object destroys the window.
     virtual std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) = 0;
+    // The progress window of long work that can stop early: owned by the main window,
+    // with a Cancel button (CProgressWindow::ShowCancel). A front end may show it only
+    // once the work has run for a moment.
+    virtual std::unique_ptr<CProgressWindow> CreateCancellableProgressWindow() {
+        std::unique_ptr<CProgressWindow> window = CreateProgressWindow(nullptr);
+        window->ShowCancel();
+        return window;
+    }
     // Enables or disables input to the main window.
     virtual void EnableMainWindow(bool bEnable) = 0;
 

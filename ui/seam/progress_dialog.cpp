@@ -107,13 +107,11 @@ void CProgressDialog::ShowCancel() {
     setFixedSize(sizeHint());
     // Work that ends in a moment shows no window: it appears after a short while, so
     // quick exports do not flash one.
-    if (isVisible()) {
-        hide();
-        QTimer::singleShot(kShowDelayMs, this, [this] {
-            if (!m_bCancelRequested)
-                show();
-        });
-    }
+    hide();
+    QTimer::singleShot(kShowDelayMs, this, [this] {
+        if (!m_bCancelRequested)
+            show();
+    });
 }
 
 void CProgressDialog::reject() {

@@ -248,6 +248,14 @@ std::unique_ptr<CProgressWindow> CQtUserInterface::CreateProgressWindow(CProgres
     return window;
 }
 
+std::unique_ptr<CProgressWindow> CQtUserInterface::CreateCancellableProgressWindow() {
+    // Laid out with its button before it is first shown: the window manager is asked to
+    // allow no resizing of a progress window once it is there.
+    auto window = std::make_unique<CProgressDialog>(m_pMainWindow, m_pMainWindow.data());
+    window->ShowCancel();
+    return window;
+}
+
 void CQtUserInterface::EnableMainWindow(bool bEnable) {
     if (!m_pMainWindow)
         return;

@@ -34,6 +34,7 @@ public:
     void ShowTextToCopy(const std::string& title, const std::string& text) override;
     void ShowStatusText(const std::string& text) override;
     std::unique_ptr<CProgressWindow> CreateProgressWindow(CProgressWindow* pOwner) override;
+    std::unique_ptr<CProgressWindow> CreateCancellableProgressWindow() override;
     void EnableMainWindow(bool bEnable) override;
     void RedrawPreviewNow() override;
     void FocusPreview() override;
