@@ -19,50 +19,51 @@ namespace kit::codecs {
 
 namespace {
 
-// The default mode is for speed, the smallest mode for bytes. Tiers by the size of the
-// rows, chosen on the Adwaita icons made into 7-size icons and on 256- and 4096-pixel
-// pictures (bench/compare_png_speed.sh):
+// The default mode is for speed, the smallest mode for bytes. The tiers and levels were
+// chosen on the Adwaita icons made into 7-size icons (about 1.08x the bytes of
+// `zopflipng -m` on their entries) and on 256- and 4096-pixel pictures
+// (bench/compare_png_speed.sh). Tiers by the size of the rows:
 // - up to kTrialBytes (64x64 RGBA): every filtering is deflated at kTrialLevel and the
-//   smallest again at kTrialFinalLevel: a few milliseconds for the last bytes;
-// - up to kAdaptiveBytes (1024x1024 RGBA): no filter and the adaptive choice per row
-//   (least sum of absolute values), whichever deflates smaller at kAdaptiveLevel. Flat
-//   drawings deflate smallest unfiltered, pictures with gradients filtered. Above
-//   kRankBytes the two are ranked on a sample of bands of rows first, so that only one
-//   is deflated whole;
-// - above: the adaptive choice, made and deflated with zlib's run-length strategy in
-//   bands of rows side by side, the bands joined into one stream. On photographs it is
-//   as small as libdeflate's middle levels, at a fraction of their time.
+//   smallest again at kTrialFinalLevel: a millisecond or two for the last bytes;
+// - above, a sample of bands of rows tells how: photographic rows (the adaptive choice's
+//   run-length stream keeps more than kPhotoShare of the sample) have few repeats, and
+//   take the adaptive choice (least sum of absolute values per row) deflated with zlib's
+//   run-length strategy in bands side by side, the bands joined into one stream: as small
+//   as libdeflate's middle levels on such rows, in a fraction of their time. Other rows
+//   take the filtering whose sample deflates smallest at kRankLevel (drawn icons often
+//   none, smooth gradients Sub or an adaptive choice), deflated at kSmallLevel up to
+//   kSmallBytes, kAdaptiveLevel up to kAdaptiveBytes (1024x1024 RGBA; levels below 8
+//   made drawn icons up to a fifth larger) and kLargeLevel above.
 // The smallest mode ranks the filterings (each one, the two adaptive choices and, up to
 // an icon's largest entry, the choice made by deflating each row) at libdeflate's
-// maximum, whose ranking follows Zopfli's, and sends only the best to Zopfli, in parts
-// side by side. Above kAdaptiveBytes it ends at libdeflate's maximum: Zopfli would take
-// minutes.
+// maximum, whose ranking follows Zopfli's, and sends only the best to Zopfli (Zopfli on
+// every candidate saved 0.1% on the icons, at several times the time), in parts side by
+// side. Above kAdaptiveBytes it ends at libdeflate's maximum: Zopfli would take minutes.
 constexpr size_t kTrialBytes = 16u << 10;
-constexpr size_t kAdaptiveBytes = 4u << 20;
 constexpr size_t kSmallBytes = 64u << 10;
+constexpr size_t kAdaptiveBytes = 4u << 20;
 constexpr int kTrialLevel = 6;
 constexpr int kTrialFinalLevel = 11;
 constexpr int kSmallLevel = 10;
 constexpr int kAdaptiveLevel = 8;
+constexpr int kLargeLevel = 4;
+// Ranks the filterings as kAdaptiveLevel does, where quicker levels often pick no filter
+// for rows that deflate smaller filtered at the final level.
 constexpr int kRankLevel = 6;
 constexpr double kPhotoShare = 0.4;
-// Above kAdaptiveBytes: libdeflate's quick middle level (a 4096-pixel drawing in a
-// quarter of a second).
-constexpr int kLargeLevel = 4;
 constexpr int kSmallestRankLevel = 12;
 // The smallest mode chooses each row's filter by deflating it up to an icon's largest
 // entry (256 x 256 with alpha).
 constexpr size_t kBruteBytes = 260u << 10;
-// Zopfli's iterations: past these the bytes barely change and the time grows in step.
+// Zopfli's iterations: 15 saved 0.05% on the icons' entries, 5 lost 0.1%.
 constexpr int kZopfliIterations = 10;
-// Zopfli works on parts of about this many bytes side by side (a part boundary costs a
-// few bytes).
+// Zopfli works on parts of about this many bytes side by side (each part may refer back
+// into the ones before it; a boundary costs a few bytes).
 constexpr size_t kZopfliPartBytes = 128u << 10;
-// The bands a large picture is deflated in: a fixed size, so the bytes do not depend on
-// the number of threads.
+// The bands of a photographic picture: a fixed size, so the bytes do not depend on the
+// number of threads.
 constexpr size_t kBandBytes = 2u << 20;
-// The sample that ranks no filter against the adaptive choice: bands of this many rows,
-// one in kBandEvery.
+// The sample: bands of this many rows, one in kSampleEvery.
 constexpr uint32_t kSampleRows = 16;
 constexpr uint32_t kSampleEvery = 4;
 
