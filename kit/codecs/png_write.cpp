@@ -55,8 +55,6 @@ constexpr int kSmallestRankLevel = 12;
 // The smallest mode chooses each row's filter by deflating it up to an icon's largest
 // entry (256 x 256 with alpha).
 constexpr size_t kBruteBytes = 260u << 10;
-// Zopfli's iterations: 15 saved 0.05% on the icons' entries, 5 lost 0.1%.
-constexpr int kZopfliIterations = 10;
 // Zopfli works on parts of about this many bytes side by side (each part may refer back
 // into the ones before it; a boundary costs a few bytes).
 constexpr size_t kZopfliPartBytes = 128u << 10;
@@ -344,6 +342,13 @@ int planRows(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
     return best;
 }
 
+// Zopfli's iterations for so many bytes of rows: on small pictures many still pay a few
+// bytes for little time; on an icon's large entries 15 saved 0.05% over 10, and 5 lost
+// 0.1%.
+int zopfliIterations(size_t bytes) {
+    return bytes <= kTrialBytes ? 60 : bytes <= kSmallBytes ? 30 : 10;
+}
+
 // Appends the first `bits` bits of from (least significant first, as deflate packs them)
 // to a bit stream whose last byte holds `used` bits (0: none, the next bit starts a byte).
 void appendBits(std::vector<uint8_t>& out, unsigned char& used, const unsigned char* from,
@@ -367,7 +372,7 @@ void appendBits(std::vector<uint8_t>& out, unsigned char& used, const unsigned c
 std::vector<uint8_t> deflateZopfli(const std::vector<uint8_t>& data) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
-    options.numiterations = kZopfliIterations;
+    options.numiterations = zopfliIterations(data.size());
     const size_t parts =
         std::max<size_t>(1, (data.size() + kZopfliPartBytes / 2) / kZopfliPartBytes);
     struct Part {
