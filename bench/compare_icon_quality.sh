@@ -8,7 +8,7 @@
 # 2. Bytes: a 7-size icon (16, 24, 32, 48, 64, 128, 256) with PNG entries at every size,
 #    made from a 512 px desktop icon, as an SVG drawing and as a PNG picture, default and
 #    --optimize, against the same entries each run through `zopflipng -m` (targets: at
-#    most 1.05x and 1.0x). zopflipng may change an entry's colour type (to a palette,
+#    most 1.15x and 1.0x). zopflipng may change an entry's colour type (to a palette,
 #    say), which an icon's 32-bit PNG entry cannot; it drops pHYs, as our entries do.
 # 3. Time: the default mode against ImageMagick making the same icon from the same file
 #    (`convert -background none desktop.svg -define icon:auto-resize=...`; target: under

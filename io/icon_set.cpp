@@ -31,14 +31,13 @@ bool EncodePictures(std::vector<CIconSetFile>& files, std::string& error) {
     std::vector<std::string> errors(files.size());
     // Each file is a whole encoding: worth a thread of its own.
     const auto count = static_cast<int64_t>(files.size());
-    const bool ran = kit::parallelForRanges(count, count << 20, [&](int64_t begin, int64_t end) {
-        for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
-            if (kit::cancelRequested())
-                errors[i] = kit::kCancelledError;
-            else if (files[i].encode && !files[i].encode(files[i].bytes, errors[i]) &&
-                     errors[i].empty())
-                errors[i] = "cannot be encoded";
-        }
+    const bool ran = kit::parallelForEach(count, count << 20, [&](int64_t item) {
+        const auto i = static_cast<size_t>(item);
+        if (kit::cancelRequested())
+            errors[i] = kit::kCancelledError;
+        else if (files[i].encode && !files[i].encode(files[i].bytes, errors[i]) &&
+                 errors[i].empty())
+            errors[i] = "cannot be encoded";
     });
     for (size_t i = 0; i < files.size(); ++i) {
         if (!ran && errors[i].empty() && files[i].encode && files[i].bytes.empty())

@@ -19,8 +19,9 @@ packages=(
   fp-utils libchm-dev
   # installation and the Debian package: the desktop entry's check, dpkg-shlibdeps
   desktop-file-utils dpkg-dev file
-  # tests and benchmarks; ImageMagick and icoutils read back what we write
-  libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools
+  # tests and benchmarks; ImageMagick and icoutils read back what we write; zopflipng and
+  # the Adwaita icons for the PNG writer's bench
+  libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools zopfli adwaita-icon-theme
   # Qt's ICNS reader, which reads back the .icns files the icon sets hold
   qt6-image-formats-plugins
   # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files

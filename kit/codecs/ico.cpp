@@ -5,8 +5,10 @@
 // 40-byte BITMAPINFOHEADER with doubled height, palette, colour rows bottom-up and the
 // one-bit AND mask. A cursor file differs in its resource type (2) and keeps each image's
 // hot spot in the directory entry, where an icon has its planes and bit count.
+#include <algorithm>
 #include <cstring>
 
+#include "kit/cancel.h"
 #include "kit/codec.h"
 #include "kit/codecs/bmp.h"
 #include "kit/codecs/byte_io.h"
@@ -247,16 +249,27 @@ bool encodeIconFile(const std::vector<const Image*>& pages, uint16_t resource,
                             (img.codecOption(IMAGE_TYPE_ICO) & ICO_OPT_PNG_ENTRIES) != 0);
         work += pngs[i] ? 256ull * img.width() * img.height() : 0;
     }
-    // The blocks are made side by side: PNG entries take most of an icon's time.
+    // The blocks are made side by side, one at a time per thread, the costliest first (PNG
+    // entries take most of an icon's time, the largest the most), so that the last one
+    // started is a cheap one.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    const auto cost = [&](size_t i) {
+        return (pngs[i] ? 256ull : 1ull) * pages[i]->width() * pages[i]->height();
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return cost(a) > cost(b); });
     std::vector<std::string> errors(n);
-    const bool ran = parallelForRanges(
-        static_cast<int64_t>(n), static_cast<int64_t>(work), [&](int64_t begin, int64_t end) {
-            for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
-                if (pngs[i])
-                    encodePng(pngEntry(*pages[i]), blocks[i], errors[i]);
-                else
-                    writeBitmap(*pages[i], bitCounts[i], blocks[i]);
-            }
+    const bool ran =
+        parallelForEach(static_cast<int64_t>(n), static_cast<int64_t>(work), [&](int64_t item) {
+            const size_t i = order[static_cast<size_t>(item)];
+            if (cancelRequested())
+                errors[i] = kCancelledError;  // a stopped job: the entries not begun
+            else if (pngs[i])
+                encodePng(pngEntry(*pages[i]), blocks[i], errors[i]);
+            else
+                writeBitmap(*pages[i], bitCounts[i], blocks[i]);
         });
     if (!ran) {
         error = name + ": out of memory";

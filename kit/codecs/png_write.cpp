@@ -3,77 +3,76 @@
 
 #include <libdeflate.h>
 #include <zlib.h>
-#include <zopfli/zopfli.h>
+#include <zopfli/deflate.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+
+#include "kit/cancel.h"
+#include "kit/ops/op_threads.h"
 
 namespace kit::codecs {
 
 namespace {
 
-// The effort follows the size of the rows, so that the time stays in proportion
-// (measured on icon entries and a 4096-pixel picture by bench/compare_icon_quality.sh
-// and bench/compare_imagemagick.sh):
-// - up to kTrialBytes (a 128x128 RGBA icon entry): every filtering is deflated at a
-//   quick level and the smallest is deflated again at the level for its size;
-// - up to kAdaptiveBytes: no filter or the adaptive choice per row (smallest sum of
-//   absolute values), whichever deflates smaller at kRankLevel on a sample of bands of
-//   rows. The adaptive choice is deflated at the level for its size, whose slow parsing
-//   pays on filtered rows. Rows that deflate smallest unfiltered are a flat drawing's
-//   long runs (the usual vector icon), deflated at kRankLevel: the level for the size
-//   made a drawn 256-pixel icon 1% larger;
-// - above: one filter for the whole picture, picked on a sample of rows.
-// The smallest mode tries every filtering up to kAdaptiveBytes and ends with Zopfli
-// there; above, it deflates at libdeflate's maximum.
-constexpr size_t kTrialBytes = 64u << 10;
+// The default mode is for speed, the smallest mode for bytes. The tiers and levels were
+// chosen on the Adwaita icons made into 7-size icons (about 1.08x the bytes of
+// `zopflipng -m` on their entries) and on 256- and 4096-pixel pictures
+// (bench/compare_png_speed.sh). Tiers by the size of the rows:
+// - up to kTrialBytes (64x64 RGBA): every filtering is deflated at kTrialLevel and the
+//   smallest again at kTrialFinalLevel: a millisecond or two for the last bytes;
+// - above, a sample of bands of rows tells how: photographic rows (the adaptive choice's
+//   run-length stream keeps more than kPhotoShare of the sample) have few repeats, and
+//   take the adaptive choice (least sum of absolute values per row) deflated with zlib's
+//   run-length strategy in bands side by side, the bands joined into one stream: as small
+//   as libdeflate's middle levels on such rows, in a fraction of their time. Other rows
+//   take the filtering whose sample deflates smallest at kRankLevel (drawn icons often
+//   none, smooth gradients Sub or an adaptive choice), deflated at kSmallLevel up to
+//   kSmallBytes, kAdaptiveLevel up to kAdaptiveBytes (1024x1024 RGBA; levels below 8
+//   made drawn icons up to a fifth larger) and kLargeLevel above.
+// The smallest mode ranks the filterings (each one, the two adaptive choices and, up to
+// an icon's largest entry, the choice made by deflating each row) at libdeflate's
+// maximum, whose ranking follows Zopfli's, and sends only the best to Zopfli (Zopfli on
+// every candidate saved 0.1% on the icons, at several times the time), in parts side by
+// side. Above kAdaptiveBytes it ends at libdeflate's maximum: Zopfli would take minutes.
+constexpr size_t kTrialBytes = 16u << 10;
+constexpr size_t kSmallBytes = 64u << 10;
 constexpr size_t kAdaptiveBytes = 4u << 20;
 constexpr int kTrialLevel = 6;
-// libdeflate's strongest level before its slow near-optimal parsing: it ranks the
-// filterings of large images as the final level does, where kTrialLevel does not.
-constexpr int kRankLevel = 9;
-// The smallest mode also chooses each row's filter by deflating it, up to an icon's
-// largest entry (256 x 256 with alpha).
+constexpr int kTrialFinalLevel = 11;
+constexpr int kSmallLevel = 10;
+constexpr int kAdaptiveLevel = 8;
+constexpr int kLargeLevel = 4;
+// Ranks the filterings as kAdaptiveLevel does, where quicker levels often pick no filter
+// for rows that deflate smaller filtered at the final level.
+constexpr int kRankLevel = 6;
+constexpr double kPhotoShare = 0.4;
+constexpr int kSmallestRankLevel = 12;
+// The smallest mode chooses each row's filter by deflating it up to an icon's largest
+// entry (256 x 256 with alpha).
 constexpr size_t kBruteBytes = 260u << 10;
-// The sample of a large picture: every this many rows.
-constexpr uint32_t kSampleStep = 16;
-// The sample that ranks no filter against the adaptive choice: bands of this many rows,
-// one in kBandEvery (a quarter of the rows: ranked as the whole picture on drawn and
-// photographic icons, at a quarter of the time).
-constexpr uint32_t kBandRows = 16;
-constexpr uint32_t kBandEvery = 4;
-
-// libdeflate's level for rows of this size: its maximum on small images.
-int levelFor(size_t raw) {
-    return raw <= (16u << 10) ? 12 : raw <= kTrialBytes ? 11 : raw <= kAdaptiveBytes ? 10 : 5;
-}
+// Zopfli works on parts of about this many bytes side by side (each part may refer back
+// into the ones before it; a boundary costs a few bytes).
+constexpr size_t kZopfliPartBytes = 128u << 10;
+// The bands of a photographic picture: a fixed size, so the bytes do not depend on the
+// number of threads.
+constexpr size_t kBandBytes = 2u << 20;
+// The sample: bands of this many rows, one in kSampleEvery.
+constexpr uint32_t kSampleRows = 16;
+constexpr uint32_t kSampleEvery = 4;
 
 enum Filtering { kNone, kSub, kUp, kAverage, kPaeth, kMinSum, kEntropy, kFilterings };
 
-uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-// Row filter `type` of cur (prev the row above, nullptr for the first) into out.
+// Row filter `type` of cur into out; prev is the row above (zeros above the first row).
+// The loops are written so that the compiler vectorises them.
 void filterRow(int type, const uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp,
                uint8_t* out) {
-    static const std::vector<uint8_t> zeros(1u << 18, 0);
-    if (!prev) {
-        // Above the first row everything is 0: Up is None, Average halves the left, Paeth
-        // is Sub.
-        prev = n <= zeros.size() ? zeros.data() : nullptr;
-        if (!prev) {
-            std::vector<uint8_t> row(n, 0);
-            filterRow(type, cur, row.data(), n, bpp, out);
-            return;
-        }
-    }
     const size_t head = std::min(bpp, n);
     switch (type) {
         case kNone:
@@ -90,75 +89,102 @@ void filterRow(int type, const uint8_t* cur, const uint8_t* prev, size_t n, size
             break;
         case kAverage:
             for (size_t i = 0; i < head; ++i)
-                out[i] = static_cast<uint8_t>(cur[i] - prev[i] / 2);
+                out[i] = static_cast<uint8_t>(cur[i] - (prev[i] >> 1));
             for (size_t i = bpp; i < n; ++i)
-                out[i] = static_cast<uint8_t>(cur[i] - (cur[i - bpp] + prev[i]) / 2);
+                out[i] = static_cast<uint8_t>(cur[i] - ((cur[i - bpp] + prev[i]) >> 1));
             break;
         default:
+            // Paeth: with nothing to the left the predictor is the byte above.
             for (size_t i = 0; i < head; ++i)
                 out[i] = static_cast<uint8_t>(cur[i] - prev[i]);
-            for (size_t i = bpp; i < n; ++i)
-                out[i] = static_cast<uint8_t>(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
+            for (size_t i = bpp; i < n; ++i) {
+                const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                out[i] = static_cast<uint8_t>(cur[i] - predictor);
+            }
             break;
     }
 }
 
-// The rows filtered as `filtering` says: one filter for every row, or per row the one
+// The adaptive choice's cost of filtered bytes: their sum of absolute values as signed bytes.
+uint32_t absoluteSum(const uint8_t* p, size_t n) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<uint32_t>(std::abs(static_cast<int8_t>(p[i])));
+    return sum;
+}
+
+// The entropy of the bytes in bits: the other adaptive choice's cost.
+double entropyBits(const uint8_t* p, size_t n) {
+    std::array<uint32_t, 256> count{};
+    for (size_t i = 0; i < n; ++i)
+        ++count[p[i]];
+    double bits = 0;
+    for (uint32_t k : count)
+        if (k)
+            bits -= k * std::log2(static_cast<double>(k) / static_cast<double>(n));
+    return bits;
+}
+
+// Rows [begin, end) of the picture filtered as `filtering` says into out (which holds
+// every row, each after its filter byte): one filter for every row, or per row the one
 // with the smallest sum of absolute values, or the least entropy of its bytes.
-std::vector<uint8_t> filterImage(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
-                                 size_t bpp, int filtering) {
-    std::vector<uint8_t> out(height * (rowBytes + 1));
-    std::vector<uint8_t> trial(rowBytes);
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* cur = rows.data() + y * rowBytes;
-        const uint8_t* prev = y ? cur - rowBytes : nullptr;
-        uint8_t* to = out.data() + y * (rowBytes + 1);
+void filterRows(const uint8_t* rows, size_t rowBytes, size_t bpp, int filtering, uint32_t begin,
+                uint32_t end, uint8_t* out) {
+    const std::vector<uint8_t> zeros(begin == 0 ? rowBytes : 0, 0);
+    std::vector<uint8_t> trials(filtering < kMinSum ? 0 : 5 * rowBytes);
+    for (uint32_t y = begin; y < end; ++y) {
+        const uint8_t* cur = rows + y * rowBytes;
+        const uint8_t* prev = y ? cur - rowBytes : zeros.data();
+        uint8_t* to = out + y * (rowBytes + 1);
         if (filtering < kMinSum) {
             to[0] = static_cast<uint8_t>(filtering);
             filterRow(filtering, cur, prev, rowBytes, bpp, to + 1);
             continue;
         }
+        int bestType = kNone;
         double best = -1;
         for (int type = kNone; type <= kPaeth; ++type) {
-            filterRow(type, cur, prev, rowBytes, bpp, trial.data());
-            double cost = 0;
-            if (filtering == kMinSum) {
-                for (uint8_t v : trial)
-                    cost += v < 128 ? v : 256 - v;
-            } else {
-                std::array<uint32_t, 256> count{};
-                for (uint8_t v : trial)
-                    ++count[v];
-                for (uint32_t k : count)
-                    if (k)
-                        cost -= k * std::log2(static_cast<double>(k) / rowBytes);
-            }
+            uint8_t* trial = trials.data() + type * rowBytes;
+            filterRow(type, cur, prev, rowBytes, bpp, trial);
+            const double cost =
+                filtering == kMinSum ? absoluteSum(trial, rowBytes) : entropyBits(trial, rowBytes);
             if (best < 0 || cost < best) {
                 best = cost;
-                to[0] = static_cast<uint8_t>(type);
-                std::memcpy(to + 1, trial.data(), rowBytes);
+                bestType = type;
             }
         }
+        to[0] = static_cast<uint8_t>(bestType);
+        std::memcpy(to + 1, trials.data() + bestType * rowBytes, rowBytes);
     }
+}
+
+std::vector<uint8_t> filterImage(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
+                                 size_t bpp, int filtering) {
+    std::vector<uint8_t> out(height * (rowBytes + 1));
+    filterRows(rows.data(), rowBytes, bpp, filtering, 0, height, out.data());
     return out;
 }
 
 // Per row the filter whose bytes deflate smallest after the rows before it (the last
-// 32 KiB of them, deflate's window), each trial at a quick level: slow, and the best
-// choice for Zopfli on smooth pictures.
+// 32 KiB of them, deflate's window), each trial at a quick level: slow, and often the
+// best choice for Zopfli on smooth pictures.
 std::vector<uint8_t> filterImageByDeflate(const std::vector<uint8_t>& rows, size_t rowBytes,
                                           uint32_t height, size_t bpp) {
     constexpr size_t kWindow = 32u << 10;
     std::vector<uint8_t> out(height * (rowBytes + 1));
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(4);
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(4), libdeflate_free_compressor);
     if (!compressor)
         throw std::bad_alloc();
     std::vector<uint8_t> packed(
-        libdeflate_deflate_compress_bound(compressor, kWindow + rowBytes + 1));
+        libdeflate_deflate_compress_bound(compressor.get(), kWindow + rowBytes + 1));
+    const std::vector<uint8_t> zeros(rowBytes, 0);
     std::vector<uint8_t> trial;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* cur = rows.data() + y * rowBytes;
-        const uint8_t* prev = y ? cur - rowBytes : nullptr;
+        const uint8_t* prev = y ? cur - rowBytes : zeros.data();
         uint8_t* to = out.data() + y * (rowBytes + 1);
         const size_t end = static_cast<size_t>(to - out.data());
         const size_t begin = end > kWindow ? end - kWindow : 0;
@@ -169,83 +195,221 @@ std::vector<uint8_t> filterImageByDeflate(const std::vector<uint8_t>& rows, size
             trial.resize(trial.size() + rowBytes + 1);
             trial[end - begin] = static_cast<uint8_t>(type);
             filterRow(type, cur, prev, rowBytes, bpp, trial.data() + (end - begin) + 1);
-            const size_t size = libdeflate_deflate_compress(compressor, trial.data(), trial.size(),
-                                                            packed.data(), packed.size());
+            const size_t size = libdeflate_deflate_compress(
+                compressor.get(), trial.data(), trial.size(), packed.data(), packed.size());
             if (size != 0 && size < best) {
                 best = size;
                 std::memcpy(to, trial.data() + (end - begin), rowBytes + 1);
             }
         }
     }
-    libdeflate_free_compressor(compressor);
     return out;
 }
 
-// The zlib stream of data at libdeflate's level; nothing when memory runs out.
+// The zlib stream of data at libdeflate's level.
 std::vector<uint8_t> deflateZlib(const std::vector<uint8_t>& data, int level) {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(level), libdeflate_free_compressor);
     if (!compressor)
-        return {};
-    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(compressor, data.size()));
-    out.resize(
-        libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), out.size()));
-    libdeflate_free_compressor(compressor);
-    return out;
-}
-
-// The single filter of the smallest sum of absolute values over a sample of rows.
-int sampledFilter(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height, size_t bpp) {
-    std::vector<uint8_t> trial(rowBytes);
-    double cost[5] = {};
-    for (uint32_t y = 0; y < height; y += kSampleStep) {
-        const uint8_t* cur = rows.data() + y * rowBytes;
-        for (int type = kNone; type <= kPaeth; ++type) {
-            filterRow(type, cur, y ? cur - rowBytes : nullptr, rowBytes, bpp, trial.data());
-            for (uint8_t v : trial)
-                cost[type] += v < 128 ? v : 256 - v;
-        }
-    }
-    return static_cast<int>(std::min_element(cost, cost + 5) - cost);
-}
-
-// Whether the rows deflate smaller unfiltered than with the adaptive choice per row, at
-// kRankLevel, judged on a sample of bands of rows (all rows of a low picture).
-bool unfilteredDeflatesSmaller(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
-                               size_t bpp) {
-    std::vector<uint8_t> sample;
-    uint32_t sampled = 0;
-    const uint32_t step = height >= 2 * kBandRows * kBandEvery ? kBandRows * kBandEvery : kBandRows;
-    for (uint32_t y = 0; y < height; y += step) {
-        const uint32_t end = std::min(height, y + kBandRows);
-        sample.insert(sample.end(), rows.begin() + static_cast<ptrdiff_t>(y * rowBytes),
-                      rows.begin() + static_cast<ptrdiff_t>(end * rowBytes));
-        sampled += end - y;
-    }
-    const std::vector<uint8_t> unfiltered =
-        deflateZlib(filterImage(sample, rowBytes, sampled, bpp, kNone), kRankLevel);
-    const std::vector<uint8_t> adaptive =
-        deflateZlib(filterImage(sample, rowBytes, sampled, bpp, kMinSum), kRankLevel);
-    if (unfiltered.empty() || adaptive.empty())
         throw std::bad_alloc();
-    return unfiltered.size() <= adaptive.size();
-}
-
-std::vector<uint8_t> deflateZopfli(const std::vector<uint8_t>& data) {
-    ZopfliOptions options;
-    ZopfliInitOptions(&options);
-    // More iterations on small images, where they still pay and cost little.
-    options.numiterations = data.size() <= (16u << 10) ? 60 : 15;
-    unsigned char* compressed = nullptr;
-    size_t size = 0;
-    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &compressed, &size);
-    std::vector<uint8_t> out(compressed, compressed + size);
-    free(compressed);
-    return out;
+    // The bound is not zeroed first: for a large picture those would be pages touched
+    // for nothing.
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+    std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+    const size_t size =
+        libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), packed.get(), bound);
+    return std::vector<uint8_t>(packed.get(), packed.get() + size);
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// Appends the raw deflate stream of data made with zlib's run-length strategy (matches at
+// distance 1 only, then Huffman codes: fast, and on photographic rows as small as
+// libdeflate's middle levels), finished when last, else ended by a full flush on a byte
+// boundary so that another stream may follow it.
+void deflateRle(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) {
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_RLE) != Z_OK)
+        throw std::bad_alloc();
+    out.reserve(out.size() + deflateBound(&z, size) + 16);
+    z.next_in = const_cast<uint8_t*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    std::array<uint8_t, 1u << 16> buffer;
+    int status = Z_OK;
+    do {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        status = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+        out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+    } while (status == Z_OK && (z.avail_out == 0 || z.avail_in > 0));
+    deflateEnd(&z);
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+        throw std::bad_alloc();
+}
+
+// A large picture's rows filtered with the adaptive choice and deflated with zlib's
+// run-length strategy, in bands of rows side by side. Each band is a raw deflate stream
+// of its own, ended by a full flush on a byte boundary (the last one finished), so the
+// bands join into one zlib stream; their checksums combine.
+std::vector<uint8_t> deflateBands(const std::vector<uint8_t>& rows, size_t rowBytes,
+                                  uint32_t height, size_t bpp) {
+    const auto bandRows = static_cast<uint32_t>(std::max<size_t>(1, kBandBytes / (rowBytes + 1)));
+    const uint32_t bands = (height + bandRows - 1) / bandRows;
+    std::vector<std::vector<uint8_t>> packed(bands);
+    std::vector<uLong> checksums(bands);
+    const bool ran =
+        parallelForEach(bands, int64_t{height} * static_cast<int64_t>(rowBytes), [&](int64_t band) {
+            const auto begin = static_cast<uint32_t>(band) * bandRows;
+            const uint32_t end = std::min(height, begin + bandRows);
+            // The band's rows, filtered into a buffer laid out as the whole picture's
+            // from the band's first row.
+            const size_t stride = rowBytes + 1;
+            std::vector<uint8_t> filtered((end - begin) * stride);
+            filterRows(rows.data(), rowBytes, bpp, kMinSum, begin, end,
+                       filtered.data() - begin * stride);
+            checksums[static_cast<size_t>(band)] =
+                adler32(1, filtered.data(), static_cast<uInt>(filtered.size()));
+            deflateRle(filtered.data(), filtered.size(), end == height,
+                       packed[static_cast<size_t>(band)]);
+        });
+    if (!ran)
+        throw std::bad_alloc();
+    size_t size = 6;
+    for (const std::vector<uint8_t>& band : packed)
+        size += band.size();
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    out.push_back(0x78);  // deflate, 32 KiB window
+    out.push_back(0x01);  // fastest
+    uLong checksum = 1;
+    for (uint32_t band = 0; band < bands; ++band) {
+        out.insert(out.end(), packed[band].begin(), packed[band].end());
+        std::vector<uint8_t>().swap(packed[band]);
+        const uint32_t begin = band * bandRows;
+        const uint32_t end = std::min(height, begin + bandRows);
+        checksum = adler32_combine(checksum, checksums[band],
+                                   static_cast<z_off_t>((end - begin) * (rowBytes + 1)));
+    }
+    put32(out, static_cast<uint32_t>(checksum));
+    return out;
+}
+
+// A sample of the rows: bands of kSampleRows, one in kSampleEvery (all rows of a low
+// picture).
+std::vector<uint8_t> sampleRows(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
+                                uint32_t& sampled) {
+    std::vector<uint8_t> sample;
+    sampled = 0;
+    const uint32_t step =
+        height >= 2 * kSampleRows * kSampleEvery ? kSampleRows * kSampleEvery : kSampleRows;
+    for (uint32_t y = 0; y < height; y += step) {
+        const uint32_t end = std::min(height, y + kSampleRows);
+        sample.insert(sample.end(), rows.begin() + static_cast<ptrdiff_t>(y * rowBytes),
+                      rows.begin() + static_cast<ptrdiff_t>(end * rowBytes));
+        sampled += end - y;
+    }
+    return sample;
+}
+
+// The filtering of a picture in the adaptive tier, judged on a sample of bands of rows;
+// kPhotographic when the adaptive choice's run-length stream keeps more than
+// kPhotoShare of the sample: the rows have few repeats, and deflate's matching would cost
+// time for nothing. Otherwise the filtering whose sample deflates smallest at kRankLevel
+// (drawn icons take no filter, the adaptive choices or, on smooth gradients, Sub).
+constexpr int kPhotographic = -1;
+
+int planRows(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height, size_t bpp) {
+    uint32_t sampled = 0;
+    const std::vector<uint8_t> sample = sampleRows(rows, rowBytes, height, sampled);
+    const std::vector<uint8_t> adaptive = filterImage(sample, rowBytes, sampled, bpp, kMinSum);
+    std::vector<uint8_t> runs;
+    deflateRle(adaptive.data(), adaptive.size(), true, runs);
+    if (runs.size() > adaptive.size() * kPhotoShare)
+        return kPhotographic;
+    int best = kMinSum;
+    size_t bestSize = deflateZlib(adaptive, kRankLevel).size();
+    for (int filtering = kNone; filtering < kFilterings; ++filtering) {
+        if (filtering == kMinSum)
+            continue;
+        const size_t size =
+            deflateZlib(filterImage(sample, rowBytes, sampled, bpp, filtering), kRankLevel).size();
+        if (size < bestSize) {
+            bestSize = size;
+            best = filtering;
+        }
+    }
+    return best;
+}
+
+// Zopfli's iterations for so many bytes of rows: on small pictures many still pay a few
+// bytes for little time; on an icon's large entries 15 saved 0.05% over 10, and 5 lost
+// 0.1%.
+int zopfliIterations(size_t bytes) {
+    return bytes <= kTrialBytes ? 60 : bytes <= kSmallBytes ? 30 : 10;
+}
+
+// Appends the first `bits` bits of from (least significant first, as deflate packs them)
+// to a bit stream whose last byte holds `used` bits (0: none, the next bit starts a byte).
+void appendBits(std::vector<uint8_t>& out, unsigned char& used, const unsigned char* from,
+                size_t bits) {
+    for (size_t i = 0; i < bits; i += 8) {
+        const unsigned take = static_cast<unsigned>(std::min<size_t>(8, bits - i));
+        const unsigned value = from[i / 8] & ((1u << take) - 1);
+        if (used == 0) {
+            out.push_back(static_cast<uint8_t>(value));
+        } else {
+            out.back() = static_cast<uint8_t>(out.back() | (value << used));
+            if (used + take > 8)
+                out.push_back(static_cast<uint8_t>(value >> (8 - used)));
+        }
+        used = static_cast<unsigned char>((used + take) & 7);
+    }
+}
+
+// The zlib stream of data by Zopfli. Parts of about kZopfliPartBytes are deflated side by
+// side, each able to refer back into the data before it, and their bits joined.
+std::vector<uint8_t> deflateZopfli(const std::vector<uint8_t>& data) {
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = zopfliIterations(data.size());
+    const size_t parts =
+        std::max<size_t>(1, (data.size() + kZopfliPartBytes / 2) / kZopfliPartBytes);
+    struct Part {
+        unsigned char* bytes = nullptr;
+        size_t size = 0;
+        unsigned char used = 0;
+    };
+    std::vector<Part> packed(parts);
+    std::atomic<bool> cancelled{false};
+    const bool ran = parallelForEach(
+        static_cast<int64_t>(parts), static_cast<int64_t>(data.size()) << 10, [&](int64_t i) {
+            // A stopped job gets no stream: the parts not begun are left out.
+            if (cancelRequested()) {
+                cancelled = true;
+                return;
+            }
+            Part& part = packed[static_cast<size_t>(i)];
+            const size_t begin = data.size() * static_cast<size_t>(i) / parts;
+            const size_t end = data.size() * static_cast<size_t>(i + 1) / parts;
+            ZopfliDeflatePart(&options, 2, static_cast<size_t>(i) + 1 == parts, data.data(), begin,
+                              end, &part.used, &part.bytes, &part.size);
+        });
+    std::vector<uint8_t> out;
+    if (ran && !cancelled) {
+        out = {0x78, 0xDA};  // deflate, 32 KiB window, maximum compression
+        unsigned char used = 0;
+        for (const Part& part : packed)
+            appendBits(out, used, part.bytes, part.size * 8 - (part.used ? 8 - part.used : 0));
+        put32(out, static_cast<uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size()))));
+    }
+    for (const Part& part : packed)
+        free(part.bytes);
+    if (!ran)
+        throw std::bad_alloc();
+    return out;
 }
 
 void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
@@ -267,73 +431,63 @@ bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, Png
     const size_t bpp = std::max<size_t>(1, bitsPerPixel / 8);
     const size_t start = out.size();
     try {
-        std::vector<uint8_t> best;
-        std::vector<uint8_t> bestFiltered;
+        std::vector<uint8_t> best;  // the smallest zlib stream so far
         const size_t raw = rows.size();
+        const uint32_t height = layout.height;
         // Palette and sub-byte images do best unfiltered, and often do.
         const bool paletted = layout.colorType == 3 || layout.bitDepth < 8;
-        const auto keepSmaller = [&](std::vector<uint8_t> filtered, int level) {
-            std::vector<uint8_t> packed = deflateZlib(filtered, level);
-            if (packed.empty())
-                throw std::bad_alloc();
-            if (best.empty() || packed.size() < best.size()) {
-                best = std::move(packed);
-                bestFiltered = std::move(filtered);
-            }
-        };
-        const bool trial =
-            raw <= kTrialBytes || (effort == PngEffort::Smallest && raw <= kAdaptiveBytes);
-        bool finalDeflate = true;
-        if (trial) {
-            for (int filtering = kNone; filtering < kFilterings; ++filtering)
-                keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, filtering),
-                            kTrialLevel);
-        } else if (raw <= kAdaptiveBytes) {
-            const bool flat =
-                !paletted && unfilteredDeflatesSmaller(rows, rowBytes, layout.height, bpp);
-            if (flat) {
-                keepSmaller(filterImage(rows, rowBytes, layout.height, bpp, kNone), kRankLevel);
-                finalDeflate = false;
-            } else {
-                bestFiltered =
-                    filterImage(rows, rowBytes, layout.height, bpp, paletted ? kNone : kMinSum);
-            }
-        } else {
-            const int filter = paletted ? kNone : sampledFilter(rows, rowBytes, layout.height, bpp);
-            bestFiltered = filterImage(rows, rowBytes, layout.height, bpp, filter);
-        }
-        if ((effort == PngEffort::Small && finalDeflate) || raw > kAdaptiveBytes) {
-            // Zopfli would take minutes on a large picture: libdeflate's maximum instead.
-            std::vector<uint8_t> packed =
-                deflateZlib(bestFiltered, effort == PngEffort::Small ? levelFor(raw) : 12);
-            if (packed.empty())
-                throw std::bad_alloc();
-            // A ranking stream may be the smaller still: the levels parse differently.
+        const auto keepSmaller = [&](std::vector<uint8_t> packed) {
             if (best.empty() || packed.size() < best.size())
                 best = std::move(packed);
-        }
-        if (effort == PngEffort::Smallest && raw <= kAdaptiveBytes) {
-            // A quick level ranks the filterings poorly for Zopfli: the two adaptive
-            // choices and, on icon-sized pictures, the choice by deflating each row often
-            // deflate smallest with it, so they are tried as well.
-            std::vector<std::vector<uint8_t>> candidates;
-            candidates.push_back(std::move(bestFiltered));
-            if (!paletted) {
-                for (int filtering : {kMinSum, kEntropy})
-                    candidates.push_back(
-                        filterImage(rows, rowBytes, layout.height, bpp, filtering));
-                if (raw <= kBruteBytes)
-                    candidates.push_back(filterImageByDeflate(rows, rowBytes, layout.height, bpp));
-            }
-            for (const std::vector<uint8_t>& filtered : candidates) {
-                if (&filtered != &candidates.front() && filtered == candidates.front())
-                    continue;
-                std::vector<uint8_t> packed = deflateZopfli(filtered);
-                if (!packed.empty() && packed.size() < best.size())
+        };
+        if (raw > kAdaptiveBytes && (paletted || effort == PngEffort::Smallest)) {
+            // Zopfli would take minutes: libdeflate's maximum in the smallest mode.
+            best = deflateZlib(filterImage(rows, rowBytes, height, bpp, paletted ? kNone : kMinSum),
+                               effort == PngEffort::Smallest ? 12 : kLargeLevel);
+        } else if (effort == PngEffort::Smallest) {
+            // Every filtering ranked at libdeflate's maximum; Zopfli on the best.
+            std::vector<uint8_t> bestFiltered;
+            const auto rank = [&](std::vector<uint8_t> filtered) {
+                std::vector<uint8_t> packed = deflateZlib(filtered, kSmallestRankLevel);
+                if (best.empty() || packed.size() < best.size()) {
                     best = std::move(packed);
+                    bestFiltered = std::move(filtered);
+                }
+            };
+            for (int filtering = kNone; filtering < kFilterings; ++filtering)
+                rank(filterImage(rows, rowBytes, height, bpp, filtering));
+            if (!paletted && raw <= kBruteBytes)
+                rank(filterImageByDeflate(rows, rowBytes, height, bpp));
+            // Nothing when a stop was requested: the ranking's stream stands.
+            if (std::vector<uint8_t> zopfli = deflateZopfli(bestFiltered); !zopfli.empty())
+                keepSmaller(std::move(zopfli));
+        } else if (raw <= kTrialBytes) {
+            std::vector<uint8_t> bestFiltered;
+            for (int filtering = kNone; filtering < kFilterings; ++filtering) {
+                std::vector<uint8_t> filtered = filterImage(rows, rowBytes, height, bpp, filtering);
+                std::vector<uint8_t> packed = deflateZlib(filtered, kTrialLevel);
+                if (best.empty() || packed.size() < best.size()) {
+                    best = std::move(packed);
+                    bestFiltered = std::move(filtered);
+                }
             }
+            keepSmaller(deflateZlib(bestFiltered, kTrialFinalLevel));
+        } else if (paletted) {
+            best = deflateZlib(filterImage(rows, rowBytes, height, bpp, kNone), kAdaptiveLevel);
+        } else {
+            const int filtering = planRows(rows, rowBytes, height, bpp);
+            if (filtering == kPhotographic)
+                best = deflateBands(rows, rowBytes, height, bpp);
+            else
+                best = deflateZlib(filterImage(rows, rowBytes, height, bpp, filtering),
+                                   raw > kAdaptiveBytes ? kLargeLevel
+                                   : raw <= kSmallBytes ? kSmallLevel
+                                                        : kAdaptiveLevel);
         }
 
+        // The file's size is known: one allocation for it.
+        out.reserve(start + best.size() + best.size() / (1u << 20) * 12 + 4096 +
+                    layout.palette.size() + layout.trans.size());
         static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         out.insert(out.end(), kSignature, kSignature + 8);
         std::vector<uint8_t> header;

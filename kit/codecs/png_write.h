@@ -1,6 +1,6 @@
 // The PNG file writer behind encodePng: chunks written by hand, the image data filtered
-// and deflated (libdeflate) for the fewest bytes within a time bound, or with Zopfli
-// when the smallest file is asked for.
+// and deflated quickly (libdeflate, or zlib's run-length strategy on photographic rows),
+// or with Zopfli when the smallest file is asked for.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,8 @@ struct PngLayout {
 
 // How the image data is compressed.
 enum class PngEffort {
-    Small,     // every row filtering tried on small images, a cheap choice on large ones;
-               // strong deflate within a time in proportion to the size
-    Smallest,  // as Small, then the chosen filtering deflated with Zopfli
+    Small,     // for speed: the filtering and deflate chosen on a sample of the rows
+    Smallest,  // for bytes: the filterings ranked, the best deflated with Zopfli
 };
 
 // Appends the PNG file of the rows (unfiltered, top row first, each of the layout's

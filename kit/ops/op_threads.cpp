@@ -29,8 +29,13 @@ void setOpsThreadCount(unsigned count) {
     gThreadCount.store(count);
 }
 
-bool parallelForRanges(int64_t count, int64_t cost,
-                       const std::function<void(int64_t begin, int64_t end)>& body) {
+namespace {
+
+// Runs body over `slices` consecutive slices of [0, count), handed out in order to up to
+// opsThreadCount() threads (the calling thread among them), or all on the calling
+// thread when the work is small.
+bool runSlices(int64_t count, int64_t slices, int64_t cost,
+               const std::function<void(int64_t begin, int64_t end)>& body) {
     if (count <= 0)
         return true;
     std::atomic<bool> failed{false};
@@ -46,9 +51,6 @@ bool parallelForRanges(int64_t count, int64_t cost,
         run(0, count);
         return !failed.load();
     }
-    // Several slices per thread, handed out in order, keep the threads busy when
-    // slices differ in cost.
-    const int64_t slices = std::min<int64_t>(count, threads * 4);
     std::atomic<int64_t> next{0};
     auto worker = [&] {
         for (int64_t s = next.fetch_add(1); s < slices; s = next.fetch_add(1)) {
@@ -70,6 +72,23 @@ bool parallelForRanges(int64_t count, int64_t cost,
     for (std::thread& t : pool)
         t.join();
     return !failed.load();
+}
+
+}  // namespace
+
+bool parallelForRanges(int64_t count, int64_t cost,
+                       const std::function<void(int64_t begin, int64_t end)>& body) {
+    // Several slices per thread, handed out in order, keep the threads busy when
+    // slices differ in cost.
+    const int64_t slices = std::min<int64_t>(count, int64_t{opsThreadCount()} * 4);
+    return runSlices(count, slices, cost, body);
+}
+
+bool parallelForEach(int64_t count, int64_t cost, const std::function<void(int64_t item)>& body) {
+    return runSlices(count, count, cost, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i)
+            body(i);
+    });
 }
 
 }  // namespace kit

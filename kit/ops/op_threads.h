@@ -20,4 +20,9 @@ void setOpsThreadCount(unsigned count);
 bool parallelForRanges(int64_t count, int64_t cost,
                        const std::function<void(int64_t begin, int64_t end)>& body);
 
+// As parallelForRanges for a few items of very unequal cost (the entries of an icon,
+// the files of an icon set, largest first): body(i) for each item, handed out one at a
+// time in order, so that no thread gets a run of the costly ones.
+bool parallelForEach(int64_t count, int64_t cost, const std::function<void(int64_t item)>& body);
+
 }  // namespace kit

@@ -229,6 +229,28 @@ Image FlatDrawing(const CTempDir& dir, int size) {
     return image;
 }
 
+// Noise with a smooth trend, as a photograph has: few repeats, so the writer takes its
+// run-length path (in bands of 2 MiB of rows, joined into one stream).
+Image PhotographicPicture(uint32_t w, uint32_t h) {
+    Image img;
+    img.create(w, h, 24);
+    img.alphaCreate();
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x3F);
+    };
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* p = img.mutableRow(y);
+        for (uint32_t x = 0; x < w; ++x) {
+            for (int c = 0; c < 3; ++c)
+                p[3 * x + c] = static_cast<uint8_t>((x + y) / 8 + c * 60 + next());
+            img.setAlphaAt(x, y, static_cast<uint8_t>(255 - next()));
+        }
+    }
+    return img;
+}
+
 }  // namespace
 
 TEST(PngWrite, EveryModeDecodesToTheSamePixelsAndTheSmallestIsNoLarger) {
@@ -239,6 +261,8 @@ TEST(PngWrite, EveryModeDecodesToTheSamePixelsAndTheSmallestIsNoLarger) {
     cases.push_back({"large 24-bit", TrueColorPicture(1200, 1200, false), 24, false, false});
     cases.push_back({"icon-like", IconLikePicture(dir, 96), 24, true, false});
     cases.push_back({"flat drawing", FlatDrawing(dir, 256), 24, true, false});
+    cases.push_back({"photographic", PhotographicPicture(300, 200), 24, true, false});
+    cases.push_back({"photographic in bands", PhotographicPicture(1100, 1000), 24, true, false});
     for (RoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> small, smallest;
@@ -261,6 +285,32 @@ TEST(PngWrite, EveryModeDecodesToTheSamePixelsAndTheSmallestIsNoLarger) {
         if (!smallest.empty()) {
             EXPECT_LE(smallest.size(), small.size());
         }
+    }
+}
+
+// The smallest mode deflates parts of the rows side by side and joins their bits: the
+// joined stream reads back (here and in ImageMagick) for two and three parts (one part is
+// every smaller picture).
+TEST(PngWrite, SmallestJoinsItsPartsIntoOneStream) {
+    CTempDir dir;
+    const struct {
+        const char* name;
+        Image image;
+    } cases[] = {
+        {"two parts", FlatDrawing(dir, 256)},
+        {"three parts", FlatDrawing(dir, 320)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image smallest = c.image;
+        smallest.setCodecOption(PNG_OPT_SMALLEST, IMAGE_TYPE_PNG);
+        const std::string file = dir.file("smallest.png");
+        ASSERT_TRUE(save(smallest, file, IMAGE_TYPE_PNG)) << smallest.lastError();
+        ExpectMagickSees(file, c.image);
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        Image back;
+        ASSERT_TRUE(decode(back, bytes.data(), bytes.size(), IMAGE_TYPE_PNG)) << back.lastError();
+        EXPECT_EQ(MaxDifference(back, c.image), 0);
     }
 }
 
