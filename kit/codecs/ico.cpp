@@ -97,8 +97,9 @@ bool decodeIconFile(const uint8_t* data, size_t size, int page, const std::strin
         entries[i].bits = r.u16le();
         entries[i].bytes = r.u32le();
         entries[i].offset = r.u32le();
-        if (entries[i].bytes == 0 || entries[i].offset > size ||
-            entries[i].bytes > size - entries[i].offset) {
+        // The size the directory states is not trusted: many files state too few bytes
+        // (or too many), and other readers take the bitmap from the bytes the file holds.
+        if (entries[i].offset >= size) {
             error = name + ": image " + std::to_string(i + 1) + " of " + std::to_string(count) +
                     " points outside the file";
             return false;
@@ -110,14 +111,17 @@ bool decodeIconFile(const uint8_t* data, size_t size, int page, const std::strin
         return false;
     }
     const Entry& e = entries[static_cast<size_t>(page)];
+    // The image is read from what the file holds from its offset on: its own header says
+    // how much it needs, and only a bitmap that really ends with the file is refused.
     const uint8_t* block = data + e.offset;
+    const size_t held = size - e.offset;
     bool ok;
-    if (isPng(block, e.bytes)) {
-        ok = decodePng(block, e.bytes, out, error);
+    if (isPng(block, held)) {
+        ok = decodePng(block, held, out, error);
         if (!ok)
             error = name + ": image " + std::to_string(page + 1) + ": " + error;
     } else {
-        ok = decodeDib(block, e.bytes, 0, true, name.c_str(), out, error);
+        ok = decodeDib(block, held, 0, true, name.c_str(), out, error);
     }
     if (!ok) {
         out.destroy();

@@ -355,10 +355,10 @@ TEST(IcoDecode, BadInputFailsWithAnError) {
         {"no images", patched(4, 0, 2), "no images"},
         {"directory cut", std::vector<uint8_t>(good.begin(), good.begin() + 20), "truncated"},
         {"offset outside", patched(6 + 16 + 12, 1u << 30, 4), "outside the file"},
-        {"size outside", patched(6 + 8, static_cast<uint32_t>(good.size()), 4), "outside the file"},
-        {"zero size", patched(6 + 8, 0, 4), "outside the file"},
-        {"cut in the colour rows", std::vector<uint8_t>(good.begin(), good.begin() + second + 100),
-         "outside"},
+        {"offset at the end", patched(6 + 12, static_cast<uint32_t>(good.size()), 4),
+         "outside the file"},
+        {"cut in the first image", std::vector<uint8_t>(good.begin(), good.begin() + 6 + 32 + 100),
+         "outside the file"},
         {"absurd width", patched(6 + 16 + 16 + 4, 1u << 30, 4), "too large"},
         {"bad header size", patched(6 + 16 + 16, 77, 4), "header size"},
         {"negative width", patched(6 + 16 + 16 + 4, 0xFFFFFFF0u, 4), "bad bitmap size"},
@@ -370,13 +370,33 @@ TEST(IcoDecode, BadInputFailsWithAnError) {
         EXPECT_FALSE(out.isValid());
         EXPECT_NE(out.lastError().find(c.needle), std::string::npos) << out.lastError();
     }
-    // An entry whose block is too short for its bitmap: the colour rows or the mask are missing.
-    for (uint32_t bytes : {60u, 40u + 16u * 48u, 40u + 16u * 48u + 10u}) {
-        SCOPED_TRACE(bytes);
-        const std::vector<uint8_t> data = patched(6 + 8, bytes, 4);
+    // The last image cut in its colour rows or its mask: it really ends early.
+    for (size_t cut : {size_t{60}, size_t{40 + 16 * 48}, size_t{40 + 16 * 48 + 10}}) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> data(good.begin(), good.begin() + second + cut);
         Image out;
-        EXPECT_FALSE(decode(out, data.data(), data.size(), IMAGE_TYPE_ICO, 0));
+        EXPECT_FALSE(decode(out, data.data(), data.size(), IMAGE_TYPE_ICO, 1));
         EXPECT_NE(out.lastError().find("truncated"), std::string::npos) << out.lastError();
+    }
+}
+
+TEST(IcoDecode, TheDirectorysStatedSizeGivesWayToTheBytesTheFileHolds) {
+    // Directories that state too few bytes (as some cursors do), none, or more than the
+    // file holds: each image is read whole from the file, as other readers read it.
+    Image img = TrueColorPicture(16, 16, false);
+    const std::vector<uint8_t> good = EncodeIcon({&img, &img});
+    for (uint32_t stated : {8u, 0u, 60u, static_cast<uint32_t>(good.size())}) {
+        SCOPED_TRACE(stated);
+        for (int page : {0, 1}) {
+            std::vector<uint8_t> data = good;
+            for (int i = 0; i < 4; ++i)
+                data[6 + 16 * static_cast<size_t>(page) + 8 + static_cast<size_t>(i)] =
+                    static_cast<uint8_t>(stated >> (8 * i));
+            Image back;
+            ASSERT_TRUE(decode(back, data.data(), data.size(), IMAGE_TYPE_ICO, page))
+                << back.lastError();
+            EXPECT_EQ(MaxDifference(back, img), 0);
+        }
     }
 }
 
