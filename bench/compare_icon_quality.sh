@@ -32,6 +32,10 @@ cd "$root"
 [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
 flock "$lock" cmake --build --preset release --target velmora-cli >/dev/null
 
+# shellcheck source=bench/inputs.sh
+source "$root/bench/inputs.sh"
+# shellcheck source=bench/median.sh
+source "$root/bench/median.sh"
 mkdir -p "$inputs"
 if [ ! -f "$inputs/stripes.png" ]; then
   convert -size 2x256 xc:black -fill white -draw 'line 1,0 1,255' -write mpr:pair +delete \
@@ -53,52 +57,13 @@ if [ ! -f "$inputs/desktop.svg" ]; then
 </svg>
 SVG
 fi
-if [ ! -f "$inputs/desktop.png" ]; then
-  # The same kind of picture as pixels.
-  convert -size 512x512 xc:none \
-    \( -size 512x512 xc:none -fill 'rgba(0,0,0,0.45)' -draw 'roundrectangle 64,80 456,472 72,72' -blur 0x12 \) \
-    -compose over -composite \
-    \( -size 392x392 gradient:'#58b4ff'-'#1d4fa8' \( -size 392x392 xc:black -fill white \
-       -draw 'roundrectangle 0,0 391,391 72,72' \) -alpha off -compose copy_opacity -composite \) \
-    -geometry +60+52 -compose over -composite \
-    -fill '#f4f7fb' -stroke '#163a7a' -strokewidth 14 -draw 'circle 256,248 256,128' \
-    -fill '#163a7a' -stroke none -draw 'polygon 226,190 226,306 322,248' \
-    -depth 8 "$inputs/desktop.png"
-fi
+# The same kind of picture as pixels.
+desktop_png "$inputs/desktop.png"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
 mean() { convert "$1" -format '%[fx:int(mean.r*255+0.5)]' info:; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-middle() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-# Wall seconds of one run of a command, its output discarded.
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
-}
-# `paired A... -- B...`: runs A and B in turn $runs times; prints A's and B's median
-# seconds and the median of the ratios A/B of the pairs.
-paired() {
-  local a=() b=() ta=() tb=() rs=() x y
-  while [ "$1" != "--" ]; do a+=("$1"); shift; done
-  shift
-  b=("$@")
-  for ((i = 0; i < runs; i++)); do
-    x=$(seconds "${a[@]}")
-    y=$(seconds "${b[@]}")
-    ta+=("$x") tb+=("$y") rs+=("$(ratio "$x" "$y")")
-  done
-  echo "$(printf '%s\n' "${ta[@]}" | middle) $(printf '%s\n' "${tb[@]}" | middle)" \
-    "$(printf '%s\n' "${rs[@]}" | middle)"
-}
-entries() {  # the PNG entries' bytes: the file less its header and directory
-  echo $(($(stat -c %s "$1") - 6 - 16 * 7))
-}
-
 echo "1. stripes 256 px -> 16 px, mean of the 16 px image"
 "$cli" icon "$inputs/stripes.png" --sizes 16 -o "$out/stripes.ico" >/dev/null
 "$cli" icon "$inputs/stripes.png" --sizes 16 --no-sharpen -o "$out/stripes-plain.ico" >/dev/null
@@ -129,10 +94,10 @@ for source in desktop.svg desktop.png; do
 
   echo "3. $source: time of the 7-size icon, medians of $runs runs in turn"
   ours=(icon "$in" --sizes "$sizes" --png-entries all -o "$out/t.ico")
-  read -r a b r < <(paired "$cli" "${ours[@]}" \
+  read -r a b r < <(paired "$runs" "$cli" "${ours[@]}" \
     -- convert -background none "$in" -define icon:auto-resize=256,128,64,48,32,24,16 "$out/m.ico")
   printf '   velmora %.3f s, convert auto-resize %.3f s: velmora takes %sx its time\n' "$a" "$b" "$r"
-  read -r a b r < <(paired "$cli" "${ours[@]}" \
+  read -r a b r < <(paired "$runs" "$cli" "${ours[@]}" \
     -- convert -background none "$in" -colorspace RGB \
     \( -clone 0 -resize 256x256 \) \( -clone 0 -resize 128x128 \) \( -clone 0 -resize 64x64 \) \
     \( -clone 0 -resize 48x48 \) \( -clone 0 -resize 32x32 \) \( -clone 0 -resize 24x24 \) \

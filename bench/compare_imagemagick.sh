@@ -19,16 +19,9 @@ cd "$root"
 [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
 flock "$lock" cmake --build --preset release --target velmora-cli >/dev/null
 
-mkdir -p "$inputs"
-if [ ! -f "$inputs/big.png" ]; then
-  echo "making a 4096x4096 RGBA PNG (plasma with an alpha gradient)..."
-  convert -seed 7 -size 4096x4096 plasma: \( -size 4096x4096 gradient: -rotate 90 \) -alpha off \
-    -compose copy_opacity -composite -depth 8 "$inputs/big.png"
-fi
-if [ ! -f "$inputs/small.png" ]; then
-  convert -seed 7 -size 256x256 plasma: \( -size 256x256 gradient: -rotate 90 \) -alpha off \
-    -compose copy_opacity -composite -depth 8 "$inputs/small.png"
-fi
+# shellcheck source=bench/inputs.sh
+source "$root/bench/inputs.sh"
+plasma_inputs "$inputs"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

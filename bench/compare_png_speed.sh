@@ -35,63 +35,19 @@ cd "$root"
 [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
 flock "$lock" cmake --build --preset release --target velmora-cli >/dev/null
 
-# The inputs of compare_imagemagick.sh and compare_icon_quality.sh, made the same way.
-mkdir -p "$inputs/icon-quality"
-if [ ! -f "$inputs/big.png" ]; then
-  convert -seed 7 -size 4096x4096 plasma: \( -size 4096x4096 gradient: -rotate 90 \) -alpha off \
-    -compose copy_opacity -composite -depth 8 "$inputs/big.png"
-fi
-if [ ! -f "$inputs/small.png" ]; then
-  convert -seed 7 -size 256x256 plasma: \( -size 256x256 gradient: -rotate 90 \) -alpha off \
-    -compose copy_opacity -composite -depth 8 "$inputs/small.png"
-fi
+# shellcheck source=bench/inputs.sh
+source "$root/bench/inputs.sh"
+# shellcheck source=bench/median.sh
+source "$root/bench/median.sh"
+plasma_inputs "$inputs"
 desktop="$inputs/icon-quality/desktop.png"
-if [ ! -f "$desktop" ]; then
-  convert -size 512x512 xc:none \
-    \( -size 512x512 xc:none -fill 'rgba(0,0,0,0.45)' -draw 'roundrectangle 64,80 456,472 72,72' -blur 0x12 \) \
-    -compose over -composite \
-    \( -size 392x392 gradient:'#58b4ff'-'#1d4fa8' \( -size 392x392 xc:black -fill white \
-       -draw 'roundrectangle 0,0 391,391 72,72' \) -alpha off -compose copy_opacity -composite \) \
-    -geometry +60+52 -compose over -composite \
-    -fill '#f4f7fb' -stroke '#163a7a' -strokewidth 14 -draw 'circle 256,248 256,128' \
-    -fill '#163a7a' -stroke none -draw 'polygon 226,190 226,306 322,248' \
-    -depth 8 "$desktop"
-fi
+desktop_png "$desktop"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-middle() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-# Wall seconds of one run of a command, its output discarded.
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
-}
-# `paired N A... -- B...`: runs A and B in turn N times; prints A's and B's median seconds
-# and the median of the ratios A/B of the pairs.
-paired() {
-  local n="$1" a=() b=() ta=() tb=() rs=() x y
-  shift
-  while [ "$1" != "--" ]; do a+=("$1"); shift; done
-  shift
-  b=("$@")
-  for ((i = 0; i < n; i++)); do
-    x=$(seconds "${a[@]}")
-    y=$(seconds "${b[@]}")
-    ta+=("$x") tb+=("$y") rs+=("$(ratio "$x" "$y")")
-  done
-  echo "$(printf '%s\n' "${ta[@]}" | middle) $(printf '%s\n' "${tb[@]}" | middle)" \
-    "$(printf '%s\n' "${rs[@]}" | middle)"
-}
 show() {  # label, target, then paired's three figures
   printf '%-44s velmora %7.3f s, other %7.3f s: %sx (target %s)\n' "$1" "$3" "$4" "$5" "$2"
-}
-entries() {  # the PNG entries' bytes: the file less its header and directory
-  echo $(($(stat -c %s "$1") - 6 - 16 * 7))
 }
 # zopflipng -m on every PNG entry of an icon, one after the other, into folder $2.
 zopfli_entries() {

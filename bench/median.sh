@@ -1,4 +1,4 @@
-# Sourced by the comparison scripts: `median CMD...` prints the median wall time in
+# Sourced by the comparison scripts. `median CMD...` prints the median wall time in
 # seconds of $runs runs of the command (output discarded). A script may define
 # before_each_run to reset its output between runs.
 median() {
@@ -12,4 +12,36 @@ median() {
     times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')")
   done
   printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
+}
+
+# The timing of commands run in pairs, for the scripts that compare two tools.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+middle() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+# Wall seconds of one run of a command, its output discarded.
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
+}
+# `paired N A... -- B...`: runs A and B in turn N times, so that a busy machine slows both
+# alike; prints A's and B's median seconds and the median of the ratios A/B of the pairs.
+paired() {
+  local n="$1" a=() b=() ta=() tb=() rs=() x y
+  shift
+  while [ "$1" != "--" ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  for ((i = 0; i < n; i++)); do
+    x=$(seconds "${a[@]}")
+    y=$(seconds "${b[@]}")
+    ta+=("$x") tb+=("$y") rs+=("$(ratio "$x" "$y")")
+  done
+  echo "$(printf '%s\n' "${ta[@]}" | middle) $(printf '%s\n' "${tb[@]}" | middle)" \
+    "$(printf '%s\n' "${rs[@]}" | middle)"
+}
+# The PNG entries' bytes of a 7-image icon: the file less its header and directory.
+entries() {
+  echo $(($(stat -c %s "$1") - 6 - 16 * 7))
 }
