@@ -19,6 +19,7 @@
 #include "kit/image_types.h"
 #include "kit/ops/depth.h"
 #include "kit/ops/op_threads.h"
+#include "model/item_snapshot.h"
 #include "seam/long_work.h"
 #include "seam/user_interface.h"
 #include "settings/setting_keys.h"
@@ -206,14 +207,8 @@ void CExportPipeline::WriteMultiPage(std::string path, int formatIndex) {
         }
     }
 
-    // The work reads copies (sharing the pixels): the window may redraw the items meanwhile.
-    std::vector<kit::Image> copies;
-    copies.reserve(items.size());
-    for (const CIcoImage* item : items)
-        copies.push_back(*item);
-    std::vector<const kit::Image*> pages;
-    for (const kit::Image& copy : copies)
-        pages.push_back(&copy);
+    const CItemSnapshot snapshot(items);
+    const std::vector<const kit::Image*> pages(snapshot.Items().begin(), snapshot.Items().end());
     std::string error;
     // The file is created first, so a target that cannot be created is told apart from a
     // failed encoding or write; the encoding runs off the window's thread.

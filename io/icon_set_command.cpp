@@ -7,11 +7,19 @@
 #include "io/cursor_file.h"
 #include "io/export_pipeline.h"
 #include "kit/file_io.h"
+#include "model/item_snapshot.h"
 #include "ops/size_set.h"
 #include "seam/long_work.h"
 #include "seam/user_interface.h"
 
 namespace {
+
+// The text as a sentence: a full stop added unless it ends with one (or ! or ?).
+std::string AsSentence(std::string text) {
+    if (text.empty() || (text.back() != '.' && text.back() != '!' && text.back() != '?'))
+        text += '.';
+    return text;
+}
 
 void ShowFailure(CUserInterface& ui, const std::string& text) {
     ui.MessageBox(AsSentence(text), "Error", MessageIcon::Stop, MessageButtons::Ok);
@@ -38,14 +46,6 @@ CIconSetOptions OptionsFrom(const CIconSetValues& values,
     return options;
 }
 
-std::vector<CIcoImage> Copies(const std::vector<const CIcoImage*>& items) {
-    std::vector<CIcoImage> copies;
-    copies.reserve(items.size());
-    for (const CIcoImage* item : items)
-        copies.push_back(*item);
-    return copies;
-}
-
 // The first letter in upper case.
 std::string Capitalised(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
@@ -54,12 +54,6 @@ std::string Capitalised(std::string text) {
 }
 
 }  // namespace
-
-std::string AsSentence(std::string text) {
-    if (text.empty() || (text.back() != '.' && text.back() != '!' && text.back() != '?'))
-        text += '.';
-    return text;
-}
 
 std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
                                               const CRowSelection& rows) {
@@ -109,14 +103,10 @@ bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& 
 
         const CIconSetOptions options = OptionsFrom(values, items);
         CIconSetWriter writer(ui);
-        // The work reads copies (sharing the pixels): the window may redraw the items.
-        const std::vector<CIcoImage> copies = Copies(items);
-        std::vector<const CIcoImage*> sources;
-        for (const CIcoImage& copy : copies)
-            sources.push_back(&copy);
+        const CItemSnapshot sources(items);
         bool prepared = false;
         if (!RunLongWork(ui, flags, "Making the icon set...", [&](CWorkProgress&) {
-                prepared = writer.Prepare(sources, options, outcome);
+                prepared = writer.Prepare(sources.Items(), options, outcome);
             })) {
             outcome.cancelled = true;
             return false;
@@ -162,12 +152,9 @@ bool RunCursorExportCommand(CUserInterface& ui, const std::vector<const CIcoImag
         if (ConfirmReplace(ui, path, fields.title))
             break;
     }
-    // Largest first, as icons are written; items of one size keep their order. The work
-    // reads copies (sharing the pixels): the window may redraw the items meanwhile.
-    const std::vector<CIcoImage> copies = Copies(items);
-    std::vector<const CIcoImage*> ordered;
-    for (const CIcoImage& copy : copies)
-        ordered.push_back(&copy);
+    // Largest first, as icons are written; items of one size keep their order.
+    const CItemSnapshot snapshot(items);
+    std::vector<const CIcoImage*> ordered = snapshot.Items();
     std::stable_sort(ordered.begin(), ordered.end(), [](const CIcoImage* a, const CIcoImage* b) {
         return uint64_t{a->width()} * a->height() > uint64_t{b->width()} * b->height();
     });

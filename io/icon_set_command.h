@@ -41,6 +41,3 @@ bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& 
 // failure is reported in a message box naming the file. True when the file was written.
 bool RunCursorExportCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
                             std::string& path, CFrameFlags* flags = nullptr);
-
-// The text as a sentence: a full stop added unless it ends with one (or ! or ?).
-std::string AsSentence(std::string text);

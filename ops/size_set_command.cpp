@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/item_snapshot.h"
 #include "ops/size_set.h"
 #include "seam/long_work.h"
 
@@ -45,17 +46,15 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
     options.m_bSharpen = values.sharpen;
     options.m_bLowDepth = values.lowDepth;
 
-    // The work reads copies (sharing the pixels): the window may redraw the items.
-    std::vector<CIcoImage> sourceCopies;
+    std::vector<const CIcoImage*> selected;
     for (const int row : list.GetSelectedRows()) {
         const int index = list.GetItemData(row);
         if (index < 0 || static_cast<size_t>(index) >= images.m_arrImages.size())
             throw std::out_of_range("list row " + std::to_string(row) + " names no item");
-        sourceCopies.push_back(images.m_arrImages[static_cast<size_t>(index)]);
+        selected.push_back(&images.m_arrImages[static_cast<size_t>(index)]);
     }
-    std::vector<const CIcoImage*> sources;
-    for (const CIcoImage& copy : sourceCopies)
-        sources.push_back(&copy);
+    const CItemSnapshot snapshot(selected);
+    const std::vector<const CIcoImage*>& sources = snapshot.Items();
 
     // Each source's set, made off the window's thread; errors collected once each.
     std::vector<std::vector<CIcoImage>> sets(sources.size());
