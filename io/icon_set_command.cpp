@@ -64,11 +64,13 @@ std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
                    : nullptr;
     };
     std::vector<const CIcoImage*> items;
-    for (int row : rows.GetSelectedRows())
-        if (const CIcoImage* item = itemOf(row))
+    const std::vector<int> selected = rows.GetSelectedRows();
+    for (int row : rows.GetRowsOnScreen())
+        if (const CIcoImage* item = itemOf(row);
+            item && std::find(selected.begin(), selected.end(), row) != selected.end())
             items.push_back(item);
     if (items.empty())
-        for (int row = 0; row < rows.GetRowCount(); ++row)
+        for (int row : rows.GetRowsOnScreen())
             if (const CIcoImage* item = itemOf(row))
                 items.push_back(item);
     if (items.empty())

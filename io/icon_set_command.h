@@ -14,8 +14,8 @@
 
 class CUserInterface;
 
-// The items of the selected rows, in row order; every row's item, in row order, when no
-// row is selected (every item when the list has no rows).
+// The items of the selected rows, in the order the list shows them; every row's item, in
+// that order, when no row is selected (every item when the list has no rows).
 std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
                                               const CRowSelection& rows);
 

@@ -17,6 +17,14 @@ public:
     virtual int GetItemData(int row) const = 0;
     // The row holding the selection mark, -1 when there is none.
     virtual int GetSelectionMark() const = 0;
+    // Every row in the order the person sees them (the window shows the depth groups
+    // deepest first); row order where the rows are not shown.
+    virtual std::vector<int> GetRowsOnScreen() const {
+        std::vector<int> rows;
+        for (int row = 0; row < GetRowCount(); ++row)
+            rows.push_back(row);
+        return rows;
+    }
 };
 
 class CRowSelectionState : public CRowSelection {

@@ -16,6 +16,7 @@
 
 #include "app/command_table.h"
 #include "app/velmora_app.h"
+#include "io/icon_set_command.h"
 #include "kit/codec.h"
 #include "kit/image_types.h"
 #include "ops/operation_codes.h"
@@ -486,6 +487,23 @@ TEST_F(Window, ProgressWindowsSitOnTheMainWindowByTheirSlot) {
     QApplication::processEvents();
     EXPECT_EQ(first.pos(), QPoint(x + 150, y + 60));
     EXPECT_EQ(second.pos(), QPoint(x + 150, y + 60 - first.height() / 2));
+}
+
+TEST_F(Window, CommandsTakeTheItemsInTheOrderTheListShowsThem) {
+    // The deepest group shows first, though its rows come last in row order.
+    AddItem(4, 16, 16, "/nowhere/low.png");
+    AddItem(24, 32, 32, "/nowhere/deep.png", true);
+    AddItem(8, 24, 24, "/nowhere/mid.png");
+    std::vector<std::string> names;
+    for (const CIcoImage* item : GetCommandItems(window->Images(), List()))
+        names.push_back(item->m_strFileName);
+    EXPECT_EQ(names, (std::vector<std::string>{"/nowhere/deep.png", "/nowhere/mid.png",
+                                               "/nowhere/low.png"}));
+    EXPECT_EQ(DefaultIconSetName(GetCommandItems(window->Images(), List())), "deep");
+    // Of the selected rows, the one shown first comes first.
+    List().OnSelectAll();
+    EXPECT_EQ(GetCommandItems(window->Images(), List()).front()->m_strFileName,
+              "/nowhere/deep.png");
 }
 
 TEST_F(Window, LongWorksProgressWindowOffersCancelWhichEscapeAlsoPresses) {

@@ -74,6 +74,14 @@ int CIconView::GetSelectionMark() const {
     return selected.empty() ? -1 : selected.front();
 }
 
+std::vector<int> CIconView::GetRowsOnScreen() const {
+    std::vector<int> rows;
+    for (int entry = 0; entry < m_model.rowCount(); ++entry)
+        if (const int row = m_model.RowOfEntry(m_model.index(entry)); row >= 0)
+            rows.push_back(row);
+    return rows;
+}
+
 QString CIconView::ColumnText(int row, int column) const {
     if (row < 0 || row >= m_model.RowCount())
         return {};

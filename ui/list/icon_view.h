@@ -33,6 +33,7 @@ public:
     std::vector<int> GetSelectedRows() const override;
     int GetItemData(int row) const override;
     int GetSelectionMark() const override;
+    std::vector<int> GetRowsOnScreen() const override;
     // CItemList
     void RefreshList() override;
     void DeleteAllRows() override;
