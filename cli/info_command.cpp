@@ -15,6 +15,8 @@ void PrintPage(const std::string& file, const kit::PageInfo& page) {
               << page.transIndex;
     if (page.hotSpot)
         std::cout << "\thot spot " << page.hotSpot->x << ',' << page.hotSpot->y;
+    if (!page.label.empty())
+        std::cout << '\t' << page.label;
     std::cout << '\n';
 }
 

@@ -108,10 +108,13 @@ const char* GetFormatName(const std::string& extension) {
 }
 
 std::string FormatHotSpotText(const CIcoImage& item) {
-    if (!item.hotSpot())
-        return {};
-    return ", Hot spot " + std::to_string(item.hotSpot()->x) + ", " +
-           std::to_string(item.hotSpot()->y);
+    std::string text;
+    if (item.hotSpot())
+        text = ", Hot spot " + std::to_string(item.hotSpot()->x) + ", " +
+               std::to_string(item.hotSpot()->y);
+    if (!item.pageLabel().empty())
+        text += ", " + item.pageLabel();
+    return text;
 }
 
 CRowTexts MakeRowTexts(const CIcoImage& item, const std::string& fileSizeText) {

@@ -31,8 +31,8 @@ std::string FormatFileSizeText(const std::string& path);
 // "%d x %d, %s": width, height and the file-size text.
 std::string FormatSizeColumnText(const CIcoImage& item, const std::string& fileSizeText);
 
-// ", Hot spot X, Y" for a cursor image (one with a hot spot), empty for any other; the
-// size text ends with it.
+// ", Hot spot X, Y" for a cursor image (one with a hot spot), then ", LABEL" for a page
+// the file labels (kit::Image::pageLabel); empty for any other. The size text ends with it.
 std::string FormatHotSpotText(const CIcoImage& item);
 
 // "No Palette" without a palette; otherwise the number of entries whose blue + green

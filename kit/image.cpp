@@ -266,6 +266,7 @@ void Image::swap(Image& other) noexcept {
     swap(frame_, other.frame_);
     swap(numFrames_, other.numFrames_);
     swap(hotSpot_, other.hotSpot_);
+    swap(pageLabel_, other.pageLabel_);
     swap(lastError_, other.lastError_);
     swap(xDpi_, other.xDpi_);
     swap(yDpi_, other.yDpi_);

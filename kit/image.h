@@ -123,6 +123,11 @@ public:
     const std::optional<HotSpot>& hotSpot() const { return hotSpot_; }
     void setHotSpot(std::optional<HotSpot> spot) { hotSpot_ = spot; }
 
+    // What the file says of this page beyond its pixels, shown beside its size (a
+    // resource group's name, an animation frame's display time); empty for most.
+    const std::string& pageLabel() const { return pageLabel_; }
+    void setPageLabel(std::string label) { pageLabel_ = std::move(label); }
+
     const std::string& lastError() const { return lastError_; }
     void setLastError(std::string text) { lastError_ = std::move(text); }
 
@@ -164,6 +169,7 @@ private:
     int frame_ = 0;
     int numFrames_ = 0;
     std::optional<HotSpot> hotSpot_;
+    std::string pageLabel_;
     std::string lastError_;
     int xDpi_ = 96;
     int yDpi_ = 96;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "kit/image.h"
 
@@ -19,6 +20,7 @@ struct PageInfo {
     bool alpha = false;  // an alpha plane, or palette entries carrying alpha
     int transIndex = -1;
     std::optional<HotSpot> hotSpot;  // cursor pages only
+    std::string label;               // Image::pageLabel()
 
     // Palette entries of the decoded image: 2, 16 or 256, none at 24 bits.
     int numColors() const { return bpp == 24 || bpp == 0 ? 0 : 1 << bpp; }
@@ -35,6 +37,7 @@ struct PageInfo {
         info.alpha = image.alphaIsValid() || image.paletteHasAlpha();
         info.transIndex = image.transIndex();
         info.hotSpot = image.hotSpot();
+        info.label = image.pageLabel();
         return info;
     }
 

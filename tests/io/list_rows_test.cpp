@@ -71,13 +71,16 @@ TEST(ListRows, FileSizesAndFormatNames) {
     EXPECT_STREQ(GetFormatName("svgz"), "Scalable Vector Graphics");
 }
 
-TEST(ListRows, CursorItemsShowTheirHotSpotAfterTheSize) {
+TEST(ListRows, CursorHotSpotAndPageLabelFollowTheSize) {
     CIcoImage cursor = Item(24, true);
     cursor.m_strFileName = "/x/arrow.cur";
     cursor.setHotSpot(kit::HotSpot{3, 5});
     const CRowTexts texts = MakeRowTexts(cursor, "     1.50 KB");
     EXPECT_EQ(texts.size, "16 x 16,      1.50 KB, Hot spot 3, 5");
     EXPECT_EQ(texts.format, "Windows Cursor");
+    cursor.setPageLabel("frame 2 of 4, 100 ms");
+    EXPECT_EQ(MakeRowTexts(cursor, "     1.50 KB").size,
+              "16 x 16,      1.50 KB, Hot spot 3, 5, frame 2 of 4, 100 ms");
 
     CIcoImage icon = Item(24, true);
     icon.m_strFileName = "/x/logo.ico";
