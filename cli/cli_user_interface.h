@@ -33,6 +33,7 @@ public:
     void RedrawPreviewNow() override {}
     void FocusPreview() override {}
     void ProcessPendingEvents() override {}
+    bool HandlesEvents() const override { return false; }
     uint64_t TickCount() override;
     void CloseApplication() override {}
 

@@ -42,16 +42,31 @@ bool RunLongWork(CUserInterface& ui, CFrameFlags* flags, const std::string& labe
         }
     };
 
+    const auto finish = [&] {
+        if (flags)
+            flags->m_bBusy = 0;
+        ui.EnableMainWindow(true);
+        window.reset();
+    };
+    if (!ui.HandlesEvents()) {
+        handleEvents();
+        try {
+            work(progress);
+        } catch (...) {
+            finish();
+            throw;
+        }
+        handleEvents();
+        finish();
+        return !stopped;
+    }
+
     std::future<void> done = std::async(std::launch::async, [&] { work(progress); });
     handleEvents();
     while (done.wait_for(kEventInterval) != std::future_status::ready)
         handleEvents();
     handleEvents();
-
-    if (flags)
-        flags->m_bBusy = 0;
-    ui.EnableMainWindow(true);
-    window.reset();
+    finish();
     done.get();
     return !stopped;
 }

@@ -3,7 +3,8 @@
 // progress window with Cancel shows, the main window takes no input, and a close of the
 // main window is deferred (and stops the work, as Cancel does). The work must not touch
 // the person or the collection: it computes into memory, and its caller commits the
-// result only when RunLongWork returns true.
+// result only when RunLongWork returns true. Where there are no window events to handle
+// (velmora-cli), the work runs on the calling thread.
 #pragma once
 
 #include <atomic>

@@ -87,6 +87,9 @@ public:
 
     // Handles every pending window event (the nested loops of long commands).
     virtual void ProcessPendingEvents() = 0;
+    // Whether there are window events to handle while long work runs: without them (a
+    // terminal) the work runs on the calling thread, which costs no thread to start.
+    virtual bool HandlesEvents() const { return true; }
     // Like ProcessPendingEvents, but when nothing is pending it sleeps until an event
     // arrives or nMaxMilliseconds have passed: loops that animate use it so that they
     // never keep a processor busy while they wait.

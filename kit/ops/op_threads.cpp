@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,6 +33,75 @@ void setOpsThreadCount(unsigned count) {
 
 namespace {
 
+// Threads kept for the operations, so that a run does not start and join threads for
+// every resize and encode: each start costs a system call, a fresh allocation arena and,
+// on a busy machine, a wait until the new thread is first scheduled. One region of work
+// uses them at a time; a region that finds them busy (work nested inside a region, or
+// regions on two threads) starts threads of its own, as before. The pool is never
+// destroyed: its threads wait until the process ends.
+class CThreadPool {
+public:
+    static CThreadPool& instance() {
+        static CThreadPool* pool = new CThreadPool;
+        return *pool;
+    }
+
+    // Runs work on the calling thread and on up to helpers pool threads; returns when
+    // every pool thread that took part has finished it. False when the pool is busy.
+    bool run(unsigned helpers, const std::function<void()>& work) {
+        bool idle = false;
+        if (!m_busy.compare_exchange_strong(idle, true))
+            return false;
+        {
+            std::lock_guard lock(m_mutex);
+            try {
+                while (m_threads < helpers) {
+                    std::thread(&CThreadPool::serve, this).detach();
+                    ++m_threads;
+                }
+            } catch (...) {
+                // No more threads: the ones there and this one do the work.
+            }
+            m_work = &work;
+            m_tickets = std::min(helpers, m_threads);
+        }
+        m_wake.notify_all();
+        work();
+        std::unique_lock lock(m_mutex);
+        // Pool threads that have not taken a ticket yet never will: the work is done.
+        m_tickets = 0;
+        m_done.wait(lock, [&] { return m_running == 0; });
+        m_work = nullptr;
+        m_busy.store(false);
+        return true;
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_tickets > 0; });
+            --m_tickets;
+            ++m_running;
+            const std::function<void()>* work = m_work;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            if (--m_running == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::atomic<bool> m_busy{false};  // a region is using the pool
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void()>* m_work = nullptr;
+    unsigned m_threads = 0;
+    unsigned m_tickets = 0;  // pool threads still wanted for the current work
+    unsigned m_running = 0;  // pool threads inside the current work
+};
+
 // Runs body over `slices` consecutive slices of [0, count), handed out in order to up to
 // opsThreadCount() threads (the calling thread among them), or all on the calling
 // thread when the work is small.
@@ -52,7 +123,7 @@ bool runSlices(int64_t count, int64_t slices, int64_t cost,
         return !failed.load();
     }
     std::atomic<int64_t> next{0};
-    auto worker = [&] {
+    const std::function<void()> worker = [&] {
         for (int64_t s = next.fetch_add(1); s < slices; s = next.fetch_add(1)) {
             const int64_t begin = count * s / slices;
             const int64_t end = count * (s + 1) / slices;
@@ -60,6 +131,8 @@ bool runSlices(int64_t count, int64_t slices, int64_t cost,
                 run(begin, end);
         }
     };
+    if (CThreadPool::instance().run(static_cast<unsigned>(threads - 1), worker))
+        return !failed.load();
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(threads - 1));
     try {
