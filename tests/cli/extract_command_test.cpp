@@ -79,8 +79,9 @@ TEST_F(ExtractCommand, EachGroupBecomesAFileNamedAfterTheLibraryAndTheGroup) {
     EXPECT_EQ(cursor.width(), 32u);
 
     // One group, named without regard to case.
-    ASSERT_EQ(Run("extract tools.icl --group appicon -o one", &out), 0) << Errors();
-    EXPECT_EQ(out, "one/tools_AppIcon.ico\n");
+    std::string one;
+    ASSERT_EQ(Run("extract tools.icl --group appicon -o one", &one), 0) << Errors();
+    EXPECT_EQ(one, "one/tools_AppIcon.ico\n");
     EXPECT_FALSE(fs::exists(m_dir.file("one/tools_5.cur")));
 }
 

@@ -155,9 +155,9 @@ protected:
                                            "MAINICON ICON \"b.ico\"\n"
                                            "3 CURSOR \"c.cur\"\n";
         // No C library and no entry point: the library is its resources.
-        Shell("cd " + Quote(dir.path()) +
-              " && x86_64-w64-mingw32-windres r.rc -O coff -o r.o"
-              " && x86_64-w64-mingw32-gcc -shared -nostdlib -Wl,--no-entry -o r.dll r.o");
+        ASSERT_NO_FATAL_FAILURE(Shell("cd " + Quote(dir.path()) +
+                                      " && x86_64-w64-mingw32-windres r.rc -O coff -o r.o"
+                                      " && x86_64-w64-mingw32-gcc -shared -nostdlib -o r.dll r.o"));
         pe64 = ReadBytes(dir.file("r.dll"));
         pe32 = Pe32From(pe64);
         WriteBytes(dir.file("r32.dll"), pe32);
@@ -204,13 +204,11 @@ TEST_F(PeLibrary, EachGroupsFileIsWhatWrestoolAndIcoextractWrite) {
             std::vector<uint8_t> theirs =
                 ReadBytes(out + "/" + name + "_" + (group.cursor ? "12_" : "14_") + group.idText() +
                           (group.cursor ? ".cur" : ".ico"));
-            // wrestool ends its files with as many zero bytes as the group directory has,
-            // and gives a cursor image's size with its 4 bytes of hot spot.
+            // wrestool's files run on past their last image by as many bytes as the group
+            // directory has (whatever follows in its memory), and give a cursor image's size
+            // with its 4 bytes of hot spot.
             const size_t tail = 6 + 14 * group.images.size();
-            ASSERT_GT(theirs.size(), tail);
-            EXPECT_EQ(
-                std::vector<uint8_t>(theirs.end() - static_cast<ptrdiff_t>(tail), theirs.end()),
-                std::vector<uint8_t>(tail, 0));
+            ASSERT_EQ(theirs.size(), ours.size() + tail);
             theirs.resize(theirs.size() - tail);
             for (size_t i = 0; group.cursor && i < group.images.size(); ++i)
                 Set32(theirs, 6 + 16 * i + 8, U32(theirs, 6 + 16 * i + 8) - 4);
@@ -222,7 +220,12 @@ TEST_F(PeLibrary, EachGroupsFileIsWhatWrestoolAndIcoextractWrite) {
             Shell("icoextract -n " + std::to_string(iconIndex++) + " " + Quote(dir.file(name)) +
                   " " + Quote(extracted));
             EXPECT_EQ(ours, ReadBytes(extracted));
-            EXPECT_EQ(ours, group.name == "MAINICON" ? src.large : src.icons);
+            // The icon file that went in, but for the planes, which windres sets to 1 where
+            // our writer leaves 0.
+            std::vector<uint8_t> source = group.name == "MAINICON" ? src.large : src.icons;
+            for (size_t i = 0; i < U16(source, 4); ++i)
+                source[6 + 16 * i + 4] = 1;
+            EXPECT_EQ(ours, source);
         }
     }
 }
