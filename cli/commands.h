@@ -14,3 +14,4 @@ void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& 
 void AddExportCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
 void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits);
 void AddSetCommand(CLI::App& app, int& exitCode);
+void AddExtractCommand(CLI::App& app, int& exitCode);

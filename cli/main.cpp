@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     AddExportCommand(app, exitCode, edits);
     AddCursorCommand(app, exitCode, edits);
     AddSetCommand(app, exitCode);
+    AddExtractCommand(app, exitCode);
     if (args.empty()) {  // no subcommand: the overview, as for --help
         std::cout << app.help();
         return 0;

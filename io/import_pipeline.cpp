@@ -149,7 +149,12 @@ bool CImportPipeline::ImportPath(const std::string& path, CProgressWindow& fileW
         pageWindow->SetSlot(2);
         pageWindow->SetRange(0, pages);
         pageWindow->SetPos(0);
+        // A file of hundreds of pages (a system library's icons) can take a while: Cancel
+        // ends the import there, keeping the pages added so far.
+        pageWindow->ShowCancel();
         for (int page = 1; page < pages; ++page) {
+            if (pageWindow->CancelRequested())
+                return false;
             if (!LoadImagePage(path, page))
                 return PageFailed(path);
             pageWindow->SetStatusText("Adding image pages...");

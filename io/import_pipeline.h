@@ -41,7 +41,9 @@ public:
 
     // Imports the paths in order. A file whose page cannot be decoded is reported
     // ("Unable to decode image", unless the Photoshop conversion has told already) and
-    // the import goes on with the next file; the pages appended before stay.
+    // the import goes on with the next file; the pages appended before stay. The window
+    // of a file's further pages has a Cancel button: it ends the import (outcome
+    // stopped), keeping what was imported.
     void ImportFiles(const std::vector<std::string>& paths);
 
     // Decodes one page of the file (Photoshop files through the converter), appends

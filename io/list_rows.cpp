@@ -100,6 +100,13 @@ const char* GetFormatName(const std::string& extension) {
         {"heic", "HEIC"},
         {"heif", "HEIC"},
         {"jxl", "JPEG XL"},
+        {"exe", "Windows Program"},
+        {"dll", "Windows Library"},
+        {"icl", "Windows Icon Library"},
+        {"cpl", "Windows Control Panel Item"},
+        {"scr", "Windows Screen Saver"},
+        {"ocx", "Windows Control"},
+        {"mun", "Windows Resource Library"},
     };
     for (const Entry& entry : kNames)
         if (extension == entry.extension)

@@ -26,6 +26,9 @@ packages=(
   qt6-image-formats-plugins
   # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
   webp libheif-examples libjxl-tools
+  # a Windows library with icon and cursor resources, made for the tests and read back by
+  # wrestool (icoutils) and icoextract
+  gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoextract
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

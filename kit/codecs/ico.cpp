@@ -5,6 +5,8 @@
 // 40-byte BITMAPINFOHEADER with doubled height, palette, colour rows bottom-up and the
 // one-bit AND mask. A cursor file differs in its resource type (2) and keeps each image's
 // hot spot in the directory entry, where an icon has its planes and bit count.
+#include "kit/codecs/ico.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -113,20 +115,8 @@ bool decodeIconFile(const uint8_t* data, size_t size, int page, const std::strin
     const Entry& e = entries[static_cast<size_t>(page)];
     // The image is read from what the file holds from its offset on: its own header says
     // how much it needs, and only a bitmap that really ends with the file is refused.
-    const uint8_t* block = data + e.offset;
-    const size_t held = size - e.offset;
-    bool ok;
-    if (isPng(block, held)) {
-        ok = decodePng(block, held, out, error);
-        if (!ok)
-            error = name + ": image " + std::to_string(page + 1) + ": " + error;
-    } else {
-        ok = decodeDib(block, held, 0, true, name.c_str(), out, error);
-    }
-    if (!ok) {
-        out.destroy();
+    if (!decodeIconImage(data + e.offset, size - e.offset, name, page + 1, out, error))
         return false;
-    }
     out.setNumFrames(count);
     if (type == kCursorResource)
         out.setHotSpot(HotSpot{e.planes, e.bits});
@@ -327,6 +317,21 @@ bool encodeCur(const std::vector<const Image*>& pages, const std::string&,
 }
 
 }  // namespace
+
+bool decodeIconImage(const uint8_t* block, size_t held, const std::string& name, int number,
+                     Image& out, std::string& error) {
+    bool ok;
+    if (isPng(block, held)) {
+        ok = decodePng(block, held, out, error);
+        if (!ok)
+            error = name + ": image " + std::to_string(number) + ": " + error;
+    } else {
+        ok = decodeDib(block, held, 0, true, name.c_str(), out, error);
+    }
+    if (!ok)
+        out.destroy();
+    return ok;
+}
 
 Codec icoCodec() {
     return {IMAGE_TYPE_ICO, "ICO", sniffIco, decodeIco, encodeIco, true};

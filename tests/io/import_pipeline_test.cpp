@@ -128,24 +128,18 @@ TEST_F(ImportTest, ProgressWindowsFollowFilesAndPages) {
 
     pipeline.ImportFiles({ico, b});
 
-    const std::vector<std::string> expected{"create 1 owner 0",
-                                            "range 1 0 2",
-                                            "pos 1 0",
-                                            "text 1 icons.ico",
-                                            "create 2 owner 1",
-                                            "slot 2 2",
-                                            "range 2 0 3",
-                                            "pos 2 0",
-                                            "text 2 Adding image pages...",
-                                            "pos 2 1",
-                                            "text 2 Adding image pages...",
-                                            "pos 2 2",
-                                            "destroy 2",
-                                            "pos 1 1",
-                                            "text 1 b.png",
-                                            "pos 1 2",
-                                            "text 1 Finishing...",
-                                            "destroy 1"};
+    const std::vector<std::string> expected{
+        "create 1 owner 0", "range 1 0 2",
+        "pos 1 0",          "text 1 icons.ico",
+        "create 2 owner 1", "slot 2 2",
+        "range 2 0 3",      "pos 2 0",
+        "cancel 2",         "text 2 Adding image pages...",
+        "pos 2 1",          "text 2 Adding image pages...",
+        "pos 2 2",          "destroy 2",
+        "pos 1 1",          "text 1 b.png",
+        "pos 1 2",          "text 1 Finishing...",
+        "destroy 1",
+    };
     EXPECT_EQ(ui.progressLog, expected);
     EXPECT_EQ(ui.mainWindowEnabled, (std::vector<bool>{false, true, true}));
     // Events are handled after each file's first page and after each further page.
@@ -154,6 +148,24 @@ TEST_F(ImportTest, ProgressWindowsFollowFilesAndPages) {
     EXPECT_EQ(list.refreshes, 1);
     EXPECT_EQ(flags.m_bBusy, 0);
     EXPECT_EQ(ui.closeRequests, 0);
+}
+
+TEST_F(ImportTest, CancelOfThePageWindowEndsTheImportKeepingThePagesAdded) {
+    const std::string ico = WriteIco(files.file("icons.ico"), {48, 32, 16});
+    const std::string b = WritePng(files.file("b.png"), 8, 8, kRed);
+    // Cancel is pressed while the second page is added.
+    int pumps = 0;
+    ui.onEvents = [&] { ui.cancelWork = ++pumps == 2; };
+
+    pipeline.ImportFiles({ico, b});
+
+    ASSERT_EQ(images.m_arrImages.size(), 2u);
+    for (const CIcoImage& item : images.m_arrImages)
+        EXPECT_EQ(item.m_strFileName, ico);
+    EXPECT_TRUE(pipeline.LastOutcome().stopped);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(list.refreshes, 1);
+    EXPECT_EQ(ui.progressLog.back(), "destroy 1");
 }
 
 TEST_F(ImportTest, CorruptFileInTheMiddleIsReportedAndTheImportGoesOn) {
