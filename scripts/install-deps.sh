@@ -26,6 +26,8 @@ packages=(
   qt6-image-formats-plugins
   # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
   webp libheif-examples libjxl-tools
+  # a headless Chromium tells whether the web set's manifest makes the site installable
+  chromium
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
