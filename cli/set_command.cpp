@@ -1,6 +1,7 @@
-// velmora-cli set INPUT... --target favicon|windows|macos|linux[,...] [--name NAME] -o DIR
-// [--background COLOR] [--force]: every icon file a project ships for the targets, made
-// from the inputs' pages; no file is replaced without --force.
+// velmora-cli set INPUT... --target favicon|windows|macos|linux|store[,...] [--name NAME] -o DIR
+// [--background COLOR] [--start-url URL] [--display MODE] [--theme-color COLOR]
+// [--macos-grid] [--macos-shadow] [--force]: every icon file a project ships for the
+// targets, made from the inputs' pages; no file is replaced without --force.
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -19,8 +20,21 @@ struct SetOptions {
     std::string name;
     std::string folder;
     std::string background = "#ffffff";
+    std::string startUrl = "/";
+    std::string display = "standalone";
+    std::string themeColor;
+    bool macosGrid = false;
+    bool macosShadow = false;
     bool force = false;
 };
+
+// The table's target names: "favicon, windows, macos, linux, store".
+std::string TargetNames() {
+    std::string names;
+    for (const CIconSetTargetEntry& entry : GetIconSetTargets())
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    return names;
+}
 
 // "#rrggbb", "rrggbb" or "#rgb" into a colour; false for anything else.
 bool ParseColour(std::string text, kit::RgbQuad& colour) {
@@ -44,8 +58,8 @@ int MakeSet(const SetOptions& o) {
         while (std::getline(stream, name, ',')) {
             const CIconSetTargetEntry* target = FindIconSetTarget(name);
             if (!target) {
-                std::cerr << "velmora-cli: unknown --target \"" << name
-                          << "\" (favicon, windows, macos, linux)\n";
+                std::cerr << "velmora-cli: unknown --target \"" << name << "\" (" << TargetNames()
+                          << ")\n";
                 return 2;
             }
             options.targets.push_back(target->id);
@@ -56,6 +70,28 @@ int MakeSet(const SetOptions& o) {
                   << "\" for --background (expected a colour like #ffffff)\n";
         return 2;
     }
+    if (!IsWebDisplayMode(o.display)) {
+        std::cerr << "velmora-cli: bad value \"" << o.display
+                  << "\" for --display (expected fullscreen, standalone, minimal-ui or browser)\n";
+        return 2;
+    }
+    if (o.startUrl.empty()) {
+        std::cerr << "velmora-cli: --start-url needs a URL (the default is /)\n";
+        return 2;
+    }
+    options.startUrl = o.startUrl;
+    options.display = o.display;
+    if (!o.themeColor.empty()) {
+        kit::RgbQuad theme{};
+        if (!ParseColour(o.themeColor, theme)) {
+            std::cerr << "velmora-cli: bad value \"" << o.themeColor
+                      << "\" for --theme-color (expected a colour like #336699)\n";
+            return 2;
+        }
+        options.themeColor = theme;
+    }
+    options.macosGrid = o.macosGrid || o.macosShadow;
+    options.macosShadow = o.macosShadow;
     options.name = o.name.empty() ? GetExportBaseName(o.inputs.front()) : o.name;
     options.folder = o.folder;
     options.existing = o.force ? IconSetExisting::Replace : IconSetExisting::Refuse;
@@ -82,6 +118,8 @@ int MakeSet(const SetOptions& o) {
         std::cout << path << '\n';
     if (!outcome.htmlLinks.empty())
         std::cout << "\nFor the page's <head>:\n" << outcome.htmlLinks;
+    if (!outcome.storeManifestLines.empty())
+        std::cout << "\nFor Package.appxmanifest:\n" << outcome.storeManifestLines;
     return 0;
 }
 
@@ -90,21 +128,36 @@ int MakeSet(const SetOptions& o) {
 void AddSetCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<SetOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "set", "Make the icon sets a project ships: for the web, Windows, macOS and Linux");
+        "set",
+        "Make the icon sets a project ships: for the web, Windows, macOS, Linux and the "
+        "Windows Store");
     cmd->add_option("inputs", options->inputs,
                     "Image files (every page is a source; each size is made from the smallest "
                     "page at least that large)")
         ->required();
     cmd->add_option("--target", options->targets,
-                    "favicon, windows, macos or linux; repeatable or a comma list")
+                    "favicon, windows, macos, linux or store; repeatable or a comma list")
         ->required();
     cmd->add_option("--name", options->name,
                     "Name of NAME.ico, NAME.icns and the theme's NAME.png (default: the first "
                     "input's name)");
     cmd->add_option("-o,--output", options->folder, "Folder to write the set into")->required();
     cmd->add_option("--background", options->background,
-                    "Background of the opaque favicon pictures (apple-touch-icon.png, the "
-                    "maskable icon), e.g. #ffffff (the default)");
+                    "Background of the opaque pictures (apple-touch-icon.png, the maskable "
+                    "icon, the plated Store icons, the macOS grid's plate), e.g. #ffffff (the "
+                    "default)");
+    cmd->add_option("--start-url", options->startUrl,
+                    "The web manifest's start_url, the page an installed site opens (default: /)");
+    cmd->add_option("--display", options->display,
+                    "The web manifest's display: fullscreen, standalone (the default), "
+                    "minimal-ui or browser");
+    cmd->add_option("--theme-color", options->themeColor,
+                    "The web manifest's theme_color, e.g. #336699 (default: none)");
+    cmd->add_flag("--macos-grid", options->macosGrid,
+                  "Put the macOS pictures on Apple's icon grid: a rounded plate of the "
+                  "background colour with the artwork inside");
+    cmd->add_flag("--macos-shadow", options->macosShadow,
+                  "A soft shadow below the macOS plate (implies --macos-grid)");
     cmd->add_flag("--force", options->force, "Replace files of the set that exist already");
     cmd->callback([options, &exitCode] { exitCode = MakeSet(*options); });
 }

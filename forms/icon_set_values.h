@@ -1,5 +1,6 @@
 // What the "Export Icon Set" dialog shows and gives back: the targets checked, the
-// set's name, the favicon's background colour and the folder.
+// set's name, the favicon's background colour and the folder; the Store target, the
+// macOS grid and the web manifest's start URL, display and theme colour.
 #pragma once
 
 #include <string>
@@ -17,4 +18,13 @@ struct CIconSetValues {
     bool nameTyped = false;
     kit::Color background = kit::MakeColor(255, 255, 255);
     std::string folder;
+
+    // The Windows Store assets, the macOS grid and the web manifest's installing fields.
+    bool store = false;
+    bool macosGrid = false;
+    bool macosShadow = false;
+    std::string startUrl = "/";
+    std::string display = "standalone";
+    bool themeColorSet = false;  // theme_color is written only when set
+    kit::Color themeColor = kit::MakeColor(255, 255, 255);
 };

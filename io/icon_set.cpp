@@ -11,6 +11,7 @@
 
 #include "io/formats.h"
 #include "io/icon_set_sizes.h"
+#include "io/icon_set_store.h"
 #include "kit/cancel.h"
 #include "kit/file_io.h"
 #include "kit/ops/op_threads.h"
@@ -113,6 +114,11 @@ bool BackUp(const std::string& target, CSetRollback& rollback) {
 
 }  // namespace
 
+bool IsWebDisplayMode(const std::string& text) {
+    return text == "fullscreen" || text == "standalone" || text == "minimal-ui" ||
+           text == "browser";
+}
+
 bool IsVectorSourcePath(const std::string& path) {
     const std::string extension = GetFileExtension(path);
     return extension == "svg" || extension == "svgz";
@@ -141,6 +147,16 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
         outcome.error = "no folder given for the set";
         return false;
     }
+    if (!IsWebDisplayMode(options.display)) {
+        outcome.error = "\"" + options.display +
+                        "\" is not a display mode of the web manifest (fullscreen, standalone, "
+                        "minimal-ui or browser)";
+        return false;
+    }
+    if (options.startUrl.empty()) {
+        outcome.error = "the web manifest's start URL is empty";
+        return false;
+    }
 
     // Every file, in memory, before anything is written.
     CSetSizeMaker sizes(items);
@@ -157,6 +173,8 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
             return false;
         if (chosen && target.id == IconSetTarget::Favicon)
             outcome.htmlLinks = MakeFaviconLinks(!options.vectorSource.empty());
+        if (chosen && target.id == IconSetTarget::Store)
+            outcome.storeManifestLines = MakeStoreManifestLines(options);
     }
     if (!EncodePictures(files, outcome.error))
         return false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 
 class CUserInterface;
 
-enum class IconSetTarget { Favicon, Windows, Macos, Linux };
+enum class IconSetTarget { Favicon, Windows, Macos, Linux, Store };
 
 // What to do with a file of the set that exists already.
 enum class IconSetExisting {
@@ -34,6 +35,17 @@ struct CIconSetOptions {
     // The file of a vector source (.svg or .svgz) among the inputs, empty when none: it is
     // copied as favicon.svg and hicolor/scalable/apps/NAME.svg.
     std::string vectorSource;
+
+    // The web manifest's start_url and display (fullscreen, standalone, minimal-ui or
+    // browser), which a browser needs to offer the site for installing, and its
+    // theme_color, left out when unset.
+    std::string startUrl = "/";
+    std::string display = "standalone";
+    std::optional<kit::RgbQuad> themeColor;
+    // The macOS pictures on Apple's icon grid (a plate of the background colour behind
+    // the artwork), with a soft shadow below the plate.
+    bool macosGrid = false;
+    bool macosShadow = false;
 };
 
 // One file of a set, made in memory: its path below the set's folder and its bytes.
@@ -48,6 +60,7 @@ struct CIconSetFile {
 struct CIconSetOutcome {
     std::vector<std::string> writtenPaths;  // full paths, in the order written
     std::string htmlLinks;                  // the favicon's <link> lines, one a line
+    std::string storeManifestLines;         // the Store assets' Package.appxmanifest lines
     std::string error;                      // why the run failed, naming the file
     bool cancelled = false;                 // the person chose not to replace, or Cancel
     std::vector<int> enlargedSizes;         // sizes made by enlarging a smaller picture
@@ -70,6 +83,10 @@ const CIconSetTargetEntry* FindIconSetTarget(const std::string& name);
 
 // The favicon's HTML <link> lines for the files it writes.
 std::string MakeFaviconLinks(bool withSvg);
+
+// Whether the text is a display mode of the web manifest: fullscreen, standalone,
+// minimal-ui or browser.
+bool IsWebDisplayMode(const std::string& text);
 
 // Whether a path names a vector source by its extension (.svg, .svgz).
 bool IsVectorSourcePath(const std::string& path);

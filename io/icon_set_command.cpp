@@ -31,7 +31,8 @@ CIconSetOptions OptionsFrom(const CIconSetValues& values,
     const std::pair<bool, IconSetTarget> targets[] = {{values.favicon, IconSetTarget::Favicon},
                                                       {values.windows, IconSetTarget::Windows},
                                                       {values.macos, IconSetTarget::Macos},
-                                                      {values.linuxTheme, IconSetTarget::Linux}};
+                                                      {values.linuxTheme, IconSetTarget::Linux},
+                                                      {values.store, IconSetTarget::Store}};
     for (const auto& [checked, target] : targets)
         if (checked)
             options.targets.push_back(target);
@@ -40,6 +41,14 @@ CIconSetOptions OptionsFrom(const CIconSetValues& values,
     options.background = {kit::ColorBlue(values.background), kit::ColorGreen(values.background),
                           kit::ColorRed(values.background), 0};
     options.existing = IconSetExisting::Ask;
+    options.startUrl = values.startUrl;
+    options.display = values.display;
+    if (values.themeColorSet)
+        options.themeColor =
+            kit::RgbQuad{kit::ColorBlue(values.themeColor), kit::ColorGreen(values.themeColor),
+                         kit::ColorRed(values.themeColor), 0};
+    options.macosGrid = values.macosGrid;
+    options.macosShadow = values.macosGrid && values.macosShadow;
     for (const CIcoImage* item : items)
         if (options.vectorSource.empty() && IsVectorSourcePath(item->m_strFileName))
             options.vectorSource = item->m_strFileName;
@@ -134,6 +143,8 @@ bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& 
                       "Export Icon Set", MessageIcon::Information, MessageButtons::Ok);
     if (!outcome.htmlLinks.empty())
         ui.ShowTextToCopy("Favicon <link> Lines", outcome.htmlLinks);
+    if (!outcome.storeManifestLines.empty())
+        ui.ShowTextToCopy("Package.appxmanifest Lines", outcome.storeManifestLines);
     return true;
 }
 

@@ -29,7 +29,8 @@ std::string DefaultIconSetName(const std::vector<const CIcoImage*>& items);
 // refused value, a failure (its message ends with a full stop) or No to the question
 // opens the dialog again with the values kept. True when a set was written: the status
 // bar names the folder, sizes enlarged from a smaller picture are told in a message, and
-// the <link> lines are shown to copy when there are any. values keeps what was asked
+// the <link> lines and the Store's Package.appxmanifest lines are shown to copy when
+// there are any. values keeps what was asked
 // for the next run.
 bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
                        CIconSetValues& values, CIconSetOutcome& outcome,

@@ -7,6 +7,14 @@
 
 namespace {
 
+// The sets' pictures: the Windows Store's largest tile is 1240 pixels wide, its splash
+// screen's picture 1200 high.
+CSizeSetOptions SetPictureOptions() {
+    CSizeSetOptions options;
+    options.m_nLargestSize = kLargestSetPicture;
+    return options;
+}
+
 uint8_t Blend(uint8_t value, uint8_t alpha, uint8_t background) {
     return static_cast<uint8_t>((value * alpha + background * (255 - alpha) + 127) / 255);
 }
@@ -28,7 +36,7 @@ bool CSetSizeMaker::Make(int size, kit::Image& icon, std::string& error) {
         return false;
     }
     CIcoImage made;
-    if (!MakeSquareIcon(*source, size, CSizeSetOptions{}, made, error))
+    if (!MakeSquareIcon(*source, size, SetPictureOptions(), made, error))
         return false;
     icon = made;
     m_made[size] = icon;
@@ -41,7 +49,7 @@ bool CSetSizeMaker::MakeAll(const std::vector<int>& sizes, std::string& error) {
         if (!m_made.count(size) && std::find(missing.begin(), missing.end(), size) == missing.end())
             missing.push_back(size);
     std::vector<CIcoImage> made;
-    if (!MakeSizeSet(m_arrItems, missing, CSizeSetOptions{}, made, error))
+    if (!MakeSizeSet(m_arrItems, missing, SetPictureOptions(), made, error))
         return false;
     for (size_t i = 0; i < made.size(); ++i)
         m_made[missing[i]] = made[i];

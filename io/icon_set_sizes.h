@@ -10,6 +10,9 @@
 #include "kit/image.h"
 #include "model/ico_image.h"
 
+// The largest square picture a set makes.
+inline constexpr int kLargestSetPicture = 2048;
+
 // Makes square sizes from the items of a set with the size-set maker (a vector source
 // drawn at each size, else the best page shrunk in linear light and sharpened where
 // small); 24-bit with an alpha plane, the picture centred with its aspect ratio kept.
@@ -19,8 +22,8 @@ public:
     explicit CSetSizeMaker(std::vector<const CIcoImage*> items);
     ~CSetSizeMaker();
 
-    // False with error set when there is no item, the size is outside 1..1024 or the
-    // picture cannot be made.
+    // False with error set when there is no item, the size is outside
+    // 1..kLargestSetPicture or the picture cannot be made.
     bool Make(int size, kit::Image& icon, std::string& error);
     // Makes the sizes not made yet in one go, so that a vector source is read once and
     // drawn by two processes; Make then hands them out. False with error set as Make.

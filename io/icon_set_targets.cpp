@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "io/icon_set.h"
+#include "io/icon_set_macos_grid.h"
 #include "io/icon_set_sizes.h"
+#include "io/icon_set_store.h"
 #include "kit/codec.h"
 #include "kit/codecs/icns.h"
 #include "kit/file_io.h"
@@ -148,8 +150,14 @@ std::string Manifest(const CIconSetOptions& options) {
            "    { \"src\": \"/icon-512-maskable.png\", \"sizes\": \"512x512\", \"type\": "
            "\"image/png\", \"purpose\": \"maskable\" }\n"
            "  ],\n"
+           "  \"start_url\": " +
+           JsonString(options.startUrl) + ",\n  \"display\": " + JsonString(options.display) +
+           ",\n"
            "  \"background_color\": \"" +
-           HexColour(options.background) + "\"\n}\n";
+           HexColour(options.background) + "\"" +
+           (options.themeColor ? ",\n  \"theme_color\": \"" + HexColour(*options.themeColor) + "\""
+                               : std::string()) +
+           "\n}\n";
 }
 
 bool PlanFavicon(CSetSizeMaker& sizes, const CIconSetOptions& options,
@@ -214,7 +222,9 @@ bool PlanMacos(CSetSizeMaker& sizes, const CIconSetOptions& options,
                std::vector<CIconSetFile>& files, std::string& error) {
     const std::string file = options.name + ".icns";
     std::vector<kit::Image> images;
-    if (!MakeSizes(sizes, {16, 32, 64, 128, 256, 512, 1024}, file, images, error))
+    const std::vector<int> list = {1024, 512, 256, 128, 64, 32, 16};
+    if (options.macosGrid ? !MakeMacosGridPictures(sizes, list, options, file, images, error)
+                          : !MakeSizes(sizes, list, file, images, error))
         return false;
     AddEncoded(file, std::move(images), kit::codecs::encodeIcns, files);
     return true;
@@ -261,6 +271,10 @@ const std::vector<CIconSetTargetEntry>& GetIconSetTargets() {
          .name = "linux",
          .title = "&Linux (hicolor icon theme)",
          .plan = PlanLinux},
+        {.id = IconSetTarget::Store,
+         .name = "store",
+         .title = "Windows &Store (MSIX assets)",
+         .plan = PlanStore},
     };
     return targets;
 }

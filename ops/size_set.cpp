@@ -128,9 +128,11 @@ kit::codecs::svg::DrawSize FitInSquare(const CIcoImage& page, int size) {
     return {side(page.width()), side(page.height())};
 }
 
-bool CheckSquareSource(const CIcoImage& page, int size, std::string& error) {
-    if (size < 1 || size > 1024) {
-        error = "icon sizes must be between 1 and 1024 pixels";
+bool CheckSquareSource(const CIcoImage& page, int size, const CSizeSetOptions& options,
+                       std::string& error) {
+    if (size < 1 || size > options.m_nLargestSize) {
+        error = "icon sizes must be between 1 and " + std::to_string(options.m_nLargestSize) +
+                " pixels";
         return false;
     }
     if (!page.isValid()) {
@@ -144,7 +146,7 @@ bool CheckSquareSource(const CIcoImage& page, int size, std::string& error) {
 // drawn at the fitted size.
 bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& options,
                     kit::Image* drawn, CIcoImage& icon, std::string& error) {
-    if (!CheckSquareSource(page, size, error))
+    if (!CheckSquareSource(page, size, options, error))
         return false;
     const auto [width, height] = FitInSquare(page, size);
     // The one place that makes the picture at its size: an item that keeps a vector
@@ -230,7 +232,7 @@ bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<i
         const CIcoImage* source = ChooseSizeSource(pages, size);
         if (!source || !HasVectorSource(*source) || (vector && vector != source))
             continue;
-        if (!CheckSquareSource(*source, size, error))
+        if (!CheckSquareSource(*source, size, options, error))
             return false;
         vector = source;
         drawSizes.push_back(FitInSquare(*source, size));

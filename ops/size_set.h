@@ -16,6 +16,8 @@ struct CSizeSetOptions {
     // Also 8-bit and 4-bit versions of 16, 32 and 48 (from the 32-bit ones), for remote
     // desktops and old readers.
     bool m_bLowDepth = false;
+    // Largest size made: icons stop at 1024; icon sets' tiles and splash screens go above.
+    int m_nLargestSize = 1024;
 };
 
 struct CSizePreset {
@@ -55,7 +57,7 @@ std::string EnlargedSizesText(const std::vector<int>& sizes);
 
 // One size x size 32-bit image (24 bits with alpha) from the page: scaled to fit with
 // its aspect ratio kept (a vector source drawn at that size), centred on transparency. False with
-// error set when the size is outside 1..1024 or the page cannot be resized.
+// error set when the size is outside 1..options.m_nLargestSize or the page cannot be resized.
 bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
                     CIcoImage& icon, std::string& error);
 

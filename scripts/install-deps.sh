@@ -29,6 +29,8 @@ packages=(
   # a Windows library with icon and cursor resources, made for the tests and read back by
   # wrestool (icoutils) and icoextract
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoextract
+  # a headless Chromium tells whether the web set's manifest makes the site installable
+  chromium
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

@@ -452,6 +452,51 @@ TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
     EXPECT_FALSE(fs::exists(File("other")));
 }
 
+TEST_F(BatchCommands, SetTakesTheStoreTargetTheMacosGridAndTheManifestsFields) {
+    Save(MakeItem(24, 256, 256, "", 0, true), "logo.png", IMAGE_TYPE_PNG);
+    std::string output;
+    ASSERT_EQ(Run("set logo.png --target store,favicon --target macos --macos-shadow --start-url "
+                  "/app/ --display minimal-ui --theme-color '#336699' -o site",
+                  &output),
+              0)
+        << Errors();
+    EXPECT_TRUE(fs::is_regular_file(
+        File("site/store/Square44x44Logo.altform-lightunplated_targetsize-16.png")));
+    EXPECT_TRUE(fs::is_regular_file(File("site/logo.icns")));
+    EXPECT_NE(output.find("\nFor Package.appxmanifest:\n<Logo>store\\StoreLogo.png</Logo>\n"
+                          "<uap:VisualElements DisplayName=\"logo\""),
+              std::string::npos)
+        << output;
+    std::string fields;
+    ASSERT_EQ(RunCommand("python3 -c 'import json,sys; m=json.load(open(sys.argv[1])); "
+                         "print(m[\"start_url\"], m[\"display\"], m[\"theme_color\"])' '" +
+                             File("site/site.webmanifest") + "'",
+                         &fields),
+              0)
+        << fields;
+    EXPECT_EQ(fields, "/app/ minimal-ui #336699\n");
+
+    // Refused values: a message, exit status 2 and nothing written.
+    const std::pair<const char*, const char*> refused[] = {
+        {"--display kiosk",
+         "velmora-cli: bad value \"kiosk\" for --display (expected fullscreen, standalone, "
+         "minimal-ui or browser)\n"},
+        {"--theme-color teal",
+         "velmora-cli: bad value \"teal\" for --theme-color (expected a colour like #336699)\n"},
+        {"--start-url ''", "velmora-cli: --start-url needs a URL (the default is /)\n"},
+    };
+    for (const auto& [option, message] : refused) {
+        EXPECT_EQ(Run(std::string("set logo.png --target favicon -o other ") + option), 2)
+            << option;
+        EXPECT_EQ(Errors(), message);
+        EXPECT_FALSE(fs::exists(File("other"))) << option;
+    }
+    EXPECT_EQ(Run("set logo.png --target tiles -o other"), 2);
+    EXPECT_NE(Errors().find("unknown --target \"tiles\" (favicon, windows, macos, linux, store"),
+              std::string::npos)
+        << Errors();
+}
+
 TEST_F(BatchCommands, SizePresetsLowDepthVersionsAndPngEntriesAtEverySize) {
     kit::Image disc;
     ASSERT_TRUE(disc.create(300, 300, 24));

@@ -110,6 +110,39 @@ TEST_F(WindowCommands, TheSetIsWrittenFromTheDialogsValuesAndItsLinksShownToCopy
     EXPECT_TRUE(fs::exists(m_dir.file("win/app.ico")));
 }
 
+TEST_F(WindowCommands, TheStoreTargetAndTheManifestsFieldsComeFromTheDialog) {
+    CIconSetValues answer = Answer(true, false);
+    answer.store = true;
+    answer.startUrl = "/start/";
+    answer.display = "fullscreen";
+    answer.themeColorSet = true;
+    answer.themeColor = kit::MakeColor(0x33, 0x66, 0x99);
+    m_ui.iconSetAnswer = answer;
+    CIconSetValues values;
+    CIconSetOutcome outcome;
+    ASSERT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome))
+        << outcome.error;
+    EXPECT_TRUE(fs::exists(m_dir.file("set/store/Square44x44Logo.targetsize-16.png")));
+    const std::string manifest = Text(m_dir.file("set/site.webmanifest"));
+    for (const char* field : {"\"start_url\": \"/start/\"", "\"display\": \"fullscreen\"",
+                              "\"theme_color\": \"#336699\""})
+        EXPECT_NE(manifest.find(field), std::string::npos) << field << "\n" << manifest;
+    // The links, then the Store's manifest lines on the chosen background.
+    ASSERT_EQ(m_ui.textsToCopy.size(), 2u);
+    EXPECT_EQ(m_ui.textsToCopy[1].first, "Package.appxmanifest Lines");
+    EXPECT_EQ(m_ui.textsToCopy[1].second, outcome.storeManifestLines);
+    EXPECT_NE(outcome.storeManifestLines.find("BackgroundColor=\"#0000ff\""), std::string::npos);
+
+    // An unchecked theme colour is left out of the manifest.
+    m_ui.iconSetAnswer->themeColorSet = false;
+    m_ui.iconSetAnswer->store = false;
+    m_ui.iconSetAnswer->folder = m_dir.file("plain");
+    ASSERT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome))
+        << outcome.error;
+    EXPECT_EQ(Text(m_dir.file("plain/site.webmanifest")).find("theme_color"), std::string::npos);
+    EXPECT_TRUE(outcome.storeManifestLines.empty());
+}
+
 TEST_F(WindowCommands, CancelOrNoToReplacingWritesNothing) {
     CIconSetValues values;
     CIconSetOutcome outcome;

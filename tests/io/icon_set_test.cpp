@@ -1,5 +1,6 @@
 // Icon sets: each target's files read back (by us, icotool, ImageMagick and Python's JSON
-// reader), the pictures' forms, existing files, and failures that leave nothing behind.
+// reader), the pictures' forms (the Store's plates, the macOS grid), the web manifest's
+// fields, existing files, and failures that leave nothing behind.
 #include "io/icon_set.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "io/icon_set_macos_grid.h"
 #include "io/icon_set_sizes.h"
+#include "io/icon_set_store.h"
 #include "kit/codec.h"
 #include "kit/image_types.h"
 #include "support/scripted_ui.h"
@@ -67,7 +71,7 @@ class IconSet : public ::testing::Test {
 protected:
     bool Write(std::vector<IconSetTarget> targets, CIconSetOutcome& outcome,
                IconSetExisting existing = IconSetExisting::Refuse) {
-        CIconSetOptions options;
+        CIconSetOptions options = m_base;
         options.targets = std::move(targets);
         options.name = "app";
         options.folder = m_dir.file("out");
@@ -82,7 +86,27 @@ protected:
     CScriptedUserInterface m_ui;
     CIcoImage m_item = Disc();
     std::string m_vector;
+    CIconSetOptions m_base;  // what a test sets beyond the targets, name and folder
 };
+
+// The data of one entry of an .icns file, empty when it has none.
+std::string IcnsEntry(const std::string& icns, const std::string& type) {
+    const auto number = [&](size_t at) {
+        return (uint32_t{static_cast<uint8_t>(icns[at])} << 24) |
+               (uint32_t{static_cast<uint8_t>(icns[at + 1])} << 16) |
+               (uint32_t{static_cast<uint8_t>(icns[at + 2])} << 8) |
+               uint32_t{static_cast<uint8_t>(icns[at + 3])};
+    };
+    for (size_t at = 8; at + 8 <= icns.size();) {
+        const uint32_t length = number(at + 4);
+        if (length < 8 || at + length > icns.size())
+            break;
+        if (icns.compare(at, 4, type) == 0)
+            return icns.substr(at + 8, length - 8);
+        at += length;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -187,7 +211,8 @@ TEST_F(IconSet, FaviconFilesHoldTheirSizesBackgroundAndManifest) {
 
     std::string json;
     ASSERT_EQ(RunCommand("python3 -c 'import json,sys; m=json.load(open(sys.argv[1])); "
-                         "print(m[\"name\"], m[\"background_color\"], "
+                         "print(m[\"name\"], m[\"background_color\"], m[\"start_url\"], "
+                         "m[\"display\"], m.get(\"theme_color\"), "
                          "[(i[\"src\"], i[\"sizes\"], i.get(\"purpose\", \"any\")) for i in "
                          "m[\"icons\"]])' '" +
                              out + "site.webmanifest'",
@@ -195,7 +220,8 @@ TEST_F(IconSet, FaviconFilesHoldTheirSizesBackgroundAndManifest) {
               0)
         << json;
     EXPECT_EQ(json,
-              "app #008000 [('/icon-192.png', '192x192', 'any'), ('/icon-512.png', '512x512', "
+              "app #008000 / standalone None [('/icon-192.png', '192x192', 'any'), "
+              "('/icon-512.png', '512x512', "
               "'any'), ('/icon-512-maskable.png', '512x512', 'maskable')]\n");
     EXPECT_EQ(outcome.htmlLinks,
               "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n"
@@ -335,4 +361,213 @@ TEST_F(IconSet, BadOptionsWriteNothing) {
     EXPECT_FALSE(writer.Write({}, options, outcome));
     EXPECT_EQ(outcome.error, "app.ico: there is no picture to make the icons from");
     EXPECT_FALSE(fs::exists(m_dir.file("out")));
+}
+
+TEST_F(IconSet, TheWebManifestTakesItsStartUrlDisplayAndThemeColour) {
+    struct Case {
+        std::string startUrl;
+        std::string display;
+        std::optional<kit::RgbQuad> theme;
+        std::string fields;  // start_url, display, theme_color as Python prints them
+    };
+    const Case cases[] = {
+        {"/app/?from=\"icon\"", "minimal-ui", kit::RgbQuad{0x99, 0x66, 0x33, 0},
+         "/app/?from=\"icon\" minimal-ui #336699\n"},
+        {"index.html", "fullscreen", std::nullopt, "index.html fullscreen None\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        fs::remove_all(m_dir.file("out"));
+        m_base.startUrl = c.startUrl;
+        m_base.display = c.display;
+        m_base.themeColor = c.theme;
+        CIconSetOutcome outcome;
+        ASSERT_TRUE(Write({IconSetTarget::Favicon}, outcome)) << outcome.error;
+        std::string json;
+        ASSERT_EQ(RunCommand("python3 -c 'import json,sys; m=json.load(open(sys.argv[1])); "
+                             "print(m[\"start_url\"], m[\"display\"], m.get(\"theme_color\"))' '" +
+                                 m_dir.file("out/site.webmanifest") + "'",
+                             &json),
+                  0)
+            << json;
+        EXPECT_EQ(json, c.fields);
+    }
+
+    // A display mode browsers do not know, or no start URL, writes nothing.
+    const std::pair<std::string, std::string> refused[] = {
+        {"kiosk",
+         "\"kiosk\" is not a display mode of the web manifest (fullscreen, standalone, "
+         "minimal-ui or browser)"},
+        {"", "the web manifest's start URL is empty"},
+    };
+    for (const auto& [value, error] : refused) {
+        fs::remove_all(m_dir.file("out"));
+        m_base.display = value == "kiosk" ? value : "standalone";
+        m_base.startUrl = value == "kiosk" ? "/" : value;
+        CIconSetOutcome outcome;
+        EXPECT_FALSE(Write({IconSetTarget::Favicon}, outcome));
+        EXPECT_EQ(outcome.error, error);
+        EXPECT_FALSE(fs::exists(m_dir.file("out")));
+    }
+}
+
+TEST_F(IconSet, StoreAssetsCarryTheirQualifiersSizesAndPlates) {
+    CIconSetOutcome outcome;
+    ASSERT_TRUE(Write({IconSetTarget::Store}, outcome)) << outcome.error;
+    const std::vector<std::string> files = FilesBelow(m_dir.file("out"));
+
+    // Every name, spelled out: seven assets at five scales, and the small logo at each of
+    // its fourteen target sizes plated, unplated and unplated for the light theme.
+    std::vector<std::string> expected = {"store/"};
+    for (const char* asset : {"Square44x44Logo", "Square150x150Logo", "Wide310x150Logo",
+                              "LargeTile", "SmallTile", "StoreLogo", "SplashScreen"})
+        for (const char* scale : {"100", "125", "150", "200", "400"})
+            expected.push_back(std::string("store/") + asset + ".scale-" + scale + ".png");
+    for (const char* size :
+         {"16", "20", "24", "30", "32", "36", "40", "48", "60", "64", "72", "80", "96", "256"}) {
+        expected.push_back(std::string("store/Square44x44Logo.targetsize-") + size + ".png");
+        expected.push_back(std::string("store/Square44x44Logo.targetsize-") + size +
+                           "_altform-unplated.png");
+        expected.push_back(std::string("store/Square44x44Logo.altform-lightunplated_targetsize-") +
+                           size + ".png");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(outcome.writtenPaths.size(), 77u);
+
+    // Some by name: their sizes, and the plated ones opaque on the background.
+    struct Sample {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        bool plated;
+    };
+    const Sample samples[] = {
+        {"Square44x44Logo.scale-125.png", 55, 55, false},
+        {"Square150x150Logo.scale-125.png", 188, 188, false},
+        {"Wide310x150Logo.scale-200.png", 620, 300, false},
+        {"LargeTile.scale-400.png", 1240, 1240, false},
+        {"SmallTile.scale-150.png", 107, 107, false},
+        {"StoreLogo.scale-125.png", 63, 63, false},
+        {"SplashScreen.scale-100.png", 620, 300, false},
+        {"Square44x44Logo.targetsize-16.png", 16, 16, true},
+        {"Square44x44Logo.targetsize-256_altform-unplated.png", 256, 256, false},
+        {"Square44x44Logo.altform-lightunplated_targetsize-30.png", 30, 30, false},
+    };
+    const kit::RgbQuad green{0, 128, 0, 0};
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const kit::Image png = Load(m_dir.file(std::string("out/store/") + sample.name));
+        ASSERT_EQ(png.width(), sample.width);
+        ASSERT_EQ(png.height(), sample.height);
+        EXPECT_EQ(png.alphaIsValid(), !sample.plated);
+        if (sample.plated) {
+            EXPECT_EQ(png.pixelColor(0, 0, false), green);
+        } else {
+            EXPECT_EQ(png.alphaAt(0, 0), 0);
+        }
+        // The artwork fills the height, centred: the disc's left edge lies half the
+        // height left of the middle (checked where the blue middle is more than a few
+        // pixels wide).
+        const uint32_t middle = sample.width / 2, half = sample.height / 2;
+        if (sample.height >= 48) {
+            EXPECT_EQ(png.pixelColor(middle, half, false), (kit::RgbQuad{255, 0, 0, 0}));
+            EXPECT_EQ(png.pixelColor(middle - half + sample.height / 8, half, false),
+                      (kit::RgbQuad{0, 0, 255, 0}));
+        }
+        if (middle >= half + 2) {
+            EXPECT_EQ(png.alphaAt(middle - half - 2, half), 0);
+        }
+    }
+    // Every file of the table has the table's size.
+    for (const CStoreAssetFile& asset : GetStoreAssetFiles()) {
+        const kit::Image png = Load(m_dir.file("out/" + asset.relativePath));
+        EXPECT_EQ(png.width(), static_cast<uint32_t>(asset.width)) << asset.relativePath;
+        EXPECT_EQ(png.height(), static_cast<uint32_t>(asset.height)) << asset.relativePath;
+    }
+    EXPECT_NE(
+        outcome.storeManifestLines.find(
+            "BackgroundColor=\"#008000\"\n    Square150x150Logo=\"store\\Square150x150Logo.png\" "
+            "Square44x44Logo=\"store\\Square44x44Logo.png\">"),
+        std::string::npos)
+        << outcome.storeManifestLines;
+    EXPECT_TRUE(outcome.htmlLinks.empty());
+}
+
+TEST_F(IconSet, TheMacosGridPutsTheArtworkOnARoundedPlate) {
+    const kit::RgbQuad green{0, 128, 0, 255}, red{0, 0, 255, 255}, blue{255, 0, 0, 255};
+    for (int size : {1024, 32}) {
+        for (bool shadow : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (shadow ? " with shadow" : ""));
+            m_base.background = {0, 128, 0, 0};
+            m_base.macosShadow = shadow;
+            CSetSizeMaker sizes({&m_item});
+            std::vector<kit::Image> pictures;
+            std::string error;
+            ASSERT_TRUE(MakeMacosGridPictures(sizes, {size}, m_base, "app.icns", pictures, error))
+                << error;
+            ASSERT_EQ(pictures.size(), 1u);
+            const kit::Image& picture = pictures[0];
+            ASSERT_EQ(picture.width(), static_cast<uint32_t>(size));
+            // At a point of the 1024 grid, counted from the top-left.
+            const auto at = [&](int x, int y) {
+                return picture.pixelColor(static_cast<uint32_t>(x * size / 1024),
+                                          static_cast<uint32_t>(size - 1 - y * size / 1024), true);
+            };
+            EXPECT_EQ(at(0, 0).reserved, 0);
+            EXPECT_EQ(at(1023, 0).reserved, 0);
+            EXPECT_EQ(at(130, 512), green);  // the plate, left of the artwork
+            EXPECT_EQ(at(512, 130), green);  // and above it
+            EXPECT_EQ(at(512, 60).reserved, 0);
+            EXPECT_EQ(at(512, 940).reserved > 0, shadow);  // below the plate
+            if (size == 1024) {
+                EXPECT_EQ(at(512, 512), blue);        // the artwork's middle
+                EXPECT_EQ(at(106, 106).reserved, 0);  // cut by the rounded corner
+                EXPECT_EQ(at(512, 200), red);         // the disc's top, inside the plate
+                EXPECT_EQ(at(512, 176), green);       // the artwork's margin
+            }
+        }
+    }
+
+    // The macOS target's file: its 1024 px entry (a PNG) drawn on the grid.
+    m_base.macosGrid = true;
+    m_base.macosShadow = false;
+    CIconSetOutcome outcome;
+    ASSERT_TRUE(Write({IconSetTarget::Macos}, outcome)) << outcome.error;
+    const std::string png = IcnsEntry(Text(m_dir.file("out/app.icns")), "ic10");
+    ASSERT_FALSE(png.empty());
+    std::ofstream(m_dir.file("ic10.png"), std::ios::binary) << png;
+    const kit::Image entry = Load(m_dir.file("ic10.png"));
+    ASSERT_EQ(entry.width(), 1024u);
+    EXPECT_EQ(entry.alphaAt(1023, 1023), 0);
+    EXPECT_EQ(entry.pixelColor(130, 511, true), green);
+    EXPECT_EQ(MacosGridArtworkSize(1024), 659);
+}
+
+TEST_F(IconSet, ChromiumFindsTheWebSetInstallable) {
+    if (RunCommand("command -v chromium >/dev/null") != 0)
+        GTEST_SKIP() << "chromium is not installed";
+    // The default display makes the site installable; "browser" is one Chromium refuses,
+    // which shows that the check reads the manifest we wrote.
+    const std::pair<const char*, const char*> cases[] = {
+        {"standalone", R"("manifestErrors": [], "installabilityErrors": []})"},
+        {"browser",
+         R"("manifestErrors": [], "installabilityErrors": [{"errorId": "manifest-display-not-supported", "errorArguments": []}]})"},
+    };
+    for (const auto& [display, expected] : cases) {
+        SCOPED_TRACE(display);
+        fs::remove_all(m_dir.file("out"));
+        m_base.display = display;
+        CIconSetOutcome outcome;
+        ASSERT_TRUE(Write({IconSetTarget::Favicon}, outcome)) << outcome.error;
+        std::ofstream(m_dir.file("links.html")) << outcome.htmlLinks;
+        std::string report;
+        ASSERT_EQ(RunCommand("python3 '" VELMORA_CHROMIUM_CHECK "' '" + m_dir.file("out") + "' '" +
+                                 m_dir.file("links.html") + "' 2>&1",
+                             &report),
+                  0)
+            << report;
+        EXPECT_NE(report.find(expected), std::string::npos) << report;
+        EXPECT_NE(report.find("/site.webmanifest\""), std::string::npos) << report;
+    }
 }

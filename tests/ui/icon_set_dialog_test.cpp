@@ -1,9 +1,11 @@
 // The icon set dialog: it shows the values, its colour button and Browse reach the seam's
 // colour dialog and folder chooser, OK refuses what cannot make a set and gives back what
-// it shows; Cancel leaves the values. The dialog of text to copy is read-only.
+// it shows; Cancel leaves the values. The Store target, the macOS grid and the web
+// manifest's fields follow. The dialog of text to copy is read-only.
 #include "ui/dialogs/icon_set_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -91,6 +93,61 @@ TEST(IconSetDialog, OkRefusesNoTargetNoNameAndNoFolderAndLeavesTheValues) {
         EXPECT_EQ(values.name, "before") << c.message;
         EXPECT_TRUE(values.favicon) << c.message;
     }
+}
+
+TEST(IconSetDialog, TheStoreGridAndManifestControlsGiveBackWhatTheyShow) {
+    CIconSetValues values;
+    values.name = "app";
+    values.folder = "/f";
+    CScriptedUserInterface ui;
+    ui.colors = {kit::MakeColor(0x33, 0x66, 0x99)};
+    CIconSetDialog dialog(values, ui, nullptr);
+    dialog.show();
+    auto& store = Child<QCheckBox>(dialog, "store");
+    auto& grid = Child<QCheckBox>(dialog, "macosGrid");
+    auto& shadow = Child<QCheckBox>(dialog, "macosShadow");
+    auto& startUrl = Child<QLineEdit>(dialog, "startUrl");
+    auto& display = Child<QComboBox>(dialog, "display");
+    auto& themeSet = Child<QCheckBox>(dialog, "themeColorSet");
+    auto& theme = Child<QPushButton>(dialog, "themeColor");
+    EXPECT_FALSE(store.isChecked());
+    EXPECT_FALSE(grid.isChecked());
+    EXPECT_FALSE(shadow.isEnabled());  // a shadow only with the grid
+    EXPECT_EQ(startUrl.text(), "/");
+    EXPECT_EQ(display.currentText(), "standalone");
+    EXPECT_FALSE(themeSet.isChecked());
+    EXPECT_FALSE(theme.isEnabled());
+
+    // The Store alone is a target; an empty start URL is refused.
+    Child<QCheckBox>(dialog, "favicon").setChecked(false);
+    store.setChecked(true);
+    grid.setChecked(true);
+    EXPECT_TRUE(shadow.isEnabled());
+    shadow.setChecked(true);
+    display.setCurrentText("minimal-ui");
+    themeSet.setChecked(true);
+    ASSERT_TRUE(theme.isEnabled());
+    theme.click();
+    EXPECT_EQ(theme.text(), "#336699");
+    startUrl.setText(" ");
+    {
+        CModalAnswerer answerer;
+        dialog.accept();
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, "Please enter a start URL for the web manifest.");
+    }
+    EXPECT_EQ(values.startUrl, "/");
+    startUrl.setText("/app/");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(values.favicon);
+    EXPECT_TRUE(values.store);
+    EXPECT_TRUE(values.macosGrid);
+    EXPECT_TRUE(values.macosShadow);
+    EXPECT_EQ(values.startUrl, "/app/");
+    EXPECT_EQ(values.display, "minimal-ui");
+    EXPECT_TRUE(values.themeColorSet);
+    EXPECT_EQ(values.themeColor, kit::MakeColor(0x33, 0x66, 0x99));
 }
 
 TEST(IconSetDialog, TheLinksAreShownReadOnlyAndSelected) {

@@ -2,6 +2,7 @@
 #include "ui/dialogs/icon_set_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,6 +21,26 @@
 #include "ui/list/readable_color.h"
 
 namespace {
+
+// A colour's "#rrggbb" text, and a button's style that shows the colour with black or
+// white text, whichever reads better on it.
+QString ColorName(uint32_t color) {
+    return QStringLiteral("#%1%2%3")
+        .arg(kit::ColorRed(color), 2, 16, QLatin1Char('0'))
+        .arg(kit::ColorGreen(color), 2, 16, QLatin1Char('0'))
+        .arg(kit::ColorBlue(color), 2, 16, QLatin1Char('0'));
+}
+
+void ShowColorOn(QPushButton* button, uint32_t color) {
+    const QString name = ColorName(color);
+    button->setText(name);
+    button->setAccessibleDescription(name);
+    const QColor fill(name);
+    const QColor text = ContrastRatio(fill, Qt::black) >= ContrastRatio(fill, Qt::white)
+                            ? QColor(Qt::black)
+                            : QColor(Qt::white);
+    button->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(name, text.name()));
+}
 
 bool* TargetFlag(CIconSetValues& values, int index) {
     bool* flags[] = {&values.favicon, &values.windows, &values.macos, &values.linuxTheme};
@@ -75,35 +96,26 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     auto* folderLabel = new QLabel(QStringLiteral("&Folder:"), this);
     folderLabel->setBuddy(m_editFolder);
     form->addRow(folderLabel, folderRow);
+    AddStoreGridAndManifestControls(targets, form);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, HELP_ICON_SET));
 }
 
 void CIconSetDialog::ShowColor() {
-    const QString name = QStringLiteral("#%1%2%3")
-                             .arg(kit::ColorRed(m_color), 2, 16, QLatin1Char('0'))
-                             .arg(kit::ColorGreen(m_color), 2, 16, QLatin1Char('0'))
-                             .arg(kit::ColorBlue(m_color), 2, 16, QLatin1Char('0'));
-    m_buttonColor->setText(name);
-    m_buttonColor->setAccessibleDescription(name);
-    // Black or white text, whichever reads better on the colour.
-    const QColor fill(name);
-    const QColor text = ContrastRatio(fill, Qt::black) >= ContrastRatio(fill, Qt::white)
-                            ? QColor(Qt::black)
-                            : QColor(Qt::white);
-    m_buttonColor->setStyleSheet(
-        QStringLiteral("background-color: %1; color: %2").arg(name, text.name()));
+    ShowColorOn(m_buttonColor, m_color);
 }
 
 void CIconSetDialog::accept() {
-    bool any = false;
+    bool any = m_checkStore->isChecked();
     for (QCheckBox* check : m_checks)
         any = any || check->isChecked();
     const char* refusal = !any                             ? "Please choose at least one target."
                           : m_editName->text().isEmpty()   ? "Please enter a name."
                           : m_editFolder->text().isEmpty() ? "Please choose a folder."
-                                                           : nullptr;
+                          : m_editStartUrl->text().trimmed().isEmpty()
+                              ? "Please enter a start URL for the web manifest."
+                              : nullptr;
     if (refusal) {
         QMessageBox::warning(this, QStringLiteral("Velmora"), QString::fromUtf8(refusal));
         return;
@@ -113,7 +125,74 @@ void CIconSetDialog::accept() {
     m_values.name = m_editName->text().toStdString();
     m_values.background = m_color;
     m_values.folder = m_editFolder->text().toStdString();
+    AcceptStoreGridAndManifestControls();
     QDialog::accept();
+}
+
+void CIconSetDialog::AddStoreGridAndManifestControls(QVBoxLayout* targets, QFormLayout* form) {
+    const CIconSetTargetEntry* store = FindIconSetTarget("store");
+    m_checkStore = new QCheckBox(QString::fromUtf8(store->title), this);
+    m_checkStore->setObjectName(QString::fromUtf8(store->name));
+    m_checkStore->setChecked(m_values.store);
+    targets->addWidget(m_checkStore);
+    m_checkMacosGrid =
+        new QCheckBox(QStringLiteral("macOS g&rid: the artwork on a rounded plate"), this);
+    m_checkMacosGrid->setObjectName(QStringLiteral("macosGrid"));
+    m_checkMacosGrid->setChecked(m_values.macosGrid);
+    m_checkMacosShadow = new QCheckBox(QStringLiteral("Soft sha&dow below the plate"), this);
+    m_checkMacosShadow->setObjectName(QStringLiteral("macosShadow"));
+    m_checkMacosShadow->setChecked(m_values.macosShadow);
+    m_checkMacosShadow->setEnabled(m_values.macosGrid);
+    connect(m_checkMacosGrid, &QCheckBox::toggled, m_checkMacosShadow, &QWidget::setEnabled);
+    auto* grid = new QVBoxLayout;
+    grid->addWidget(m_checkMacosGrid);
+    auto* shadowRow = new QHBoxLayout;
+    shadowRow->addSpacing(24);
+    shadowRow->addWidget(m_checkMacosShadow);
+    grid->addLayout(shadowRow);
+    form->addRow(QStringLiteral("macOS:"), grid);
+
+    m_editStartUrl = new QLineEdit(QString::fromStdString(m_values.startUrl), this);
+    m_editStartUrl->setObjectName(QStringLiteral("startUrl"));
+    auto* startLabel = new QLabel(QStringLiteral("Start &URL:"), this);
+    startLabel->setBuddy(m_editStartUrl);
+    form->addRow(startLabel, m_editStartUrl);
+    m_comboDisplay = new QComboBox(this);
+    m_comboDisplay->setObjectName(QStringLiteral("display"));
+    for (const char* mode : {"standalone", "fullscreen", "minimal-ui", "browser"})
+        m_comboDisplay->addItem(QString::fromUtf8(mode));
+    m_comboDisplay->setCurrentText(QString::fromStdString(m_values.display));
+    auto* displayLabel = new QLabel(QStringLiteral("Dis&play:"), this);
+    displayLabel->setBuddy(m_comboDisplay);
+    form->addRow(displayLabel, m_comboDisplay);
+    m_themeColor = m_values.themeColor;
+    m_checkThemeColor = new QCheckBox(QStringLiteral("Th&eme colour:"), this);
+    m_checkThemeColor->setObjectName(QStringLiteral("themeColorSet"));
+    m_checkThemeColor->setChecked(m_values.themeColorSet);
+    m_buttonThemeColor = new QPushButton(this);
+    m_buttonThemeColor->setObjectName(QStringLiteral("themeColor"));
+    m_buttonThemeColor->setAccessibleName(QStringLiteral("Theme colour"));
+    m_buttonThemeColor->setEnabled(m_values.themeColorSet);
+    ShowColorOn(m_buttonThemeColor, m_themeColor);
+    connect(m_checkThemeColor, &QCheckBox::toggled, m_buttonThemeColor, &QWidget::setEnabled);
+    connect(m_buttonThemeColor, &QPushButton::clicked, this, [this] {
+        kit::Color chosen = m_themeColor;
+        if (m_ui.ChooseColor(m_themeColor, chosen)) {
+            m_themeColor = chosen;
+            ShowColorOn(m_buttonThemeColor, m_themeColor);
+        }
+    });
+    form->addRow(m_checkThemeColor, m_buttonThemeColor);
+}
+
+void CIconSetDialog::AcceptStoreGridAndManifestControls() {
+    m_values.store = m_checkStore->isChecked();
+    m_values.macosGrid = m_checkMacosGrid->isChecked();
+    m_values.macosShadow = m_checkMacosShadow->isChecked();
+    m_values.startUrl = m_editStartUrl->text().trimmed().toStdString();
+    m_values.display = m_comboDisplay->currentText().toStdString();
+    m_values.themeColorSet = m_checkThemeColor->isChecked();
+    m_values.themeColor = m_themeColor;
 }
 
 CTextToCopyDialog::CTextToCopyDialog(const QString& title, const QString& text, QWidget* parent)

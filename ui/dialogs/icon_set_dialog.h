@@ -1,14 +1,19 @@
 // CIconSetDialog: "Export Icon Set", a view over CIconSetValues: a check box per target
 // (several at once), the set's name, the favicon's background colour (a button opening
 // the colour dialog) and the folder (typed, or chosen with the folder chooser). OK
-// refuses no target, an empty name and an empty folder; Cancel leaves the values.
+// refuses no target, an empty name and an empty folder; Cancel leaves the values. After
+// them: the Windows Store target, the macOS grid and its shadow, and the web manifest's
+// start URL (OK refuses an empty one), display and theme colour (written when checked).
 // CTextToCopyDialog: read-only text to select and copy (the favicon's <link> lines).
 #pragma once
 
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
+class QFormLayout;
 class QLineEdit;
+class QVBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 class CUserInterface;
@@ -24,6 +29,8 @@ public:
 
 private:
     void ShowColor();
+    void AddStoreGridAndManifestControls(QVBoxLayout* targets, QFormLayout* form);
+    void AcceptStoreGridAndManifestControls();
     CIconSetValues& m_values;
     CUserInterface& m_ui;
     uint32_t m_color;
@@ -31,6 +38,15 @@ private:
     QLineEdit* m_editName;
     QPushButton* m_buttonColor;
     QLineEdit* m_editFolder;
+
+    QCheckBox* m_checkStore = nullptr;
+    QCheckBox* m_checkMacosGrid = nullptr;
+    QCheckBox* m_checkMacosShadow = nullptr;
+    QLineEdit* m_editStartUrl = nullptr;
+    QComboBox* m_comboDisplay = nullptr;
+    QCheckBox* m_checkThemeColor = nullptr;
+    QPushButton* m_buttonThemeColor = nullptr;
+    uint32_t m_themeColor = 0;
 };
 
 class CTextToCopyDialog : public QDialog {
