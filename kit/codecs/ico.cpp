@@ -5,6 +5,8 @@
 // 40-byte BITMAPINFOHEADER with doubled height, palette, colour rows bottom-up and the
 // one-bit AND mask. A cursor file differs in its resource type (2) and keeps each image's
 // hot spot in the directory entry, where an icon has its planes and bit count.
+#include "kit/codecs/ico.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -327,6 +329,33 @@ bool encodeCur(const std::vector<const Image*>& pages, const std::string&,
 }
 
 }  // namespace
+
+bool decodeIconImage(const uint8_t* data, size_t size, int index, const std::string& name,
+                     Image& out, std::string& error) {
+    return decodeIconFile(data, size, index, name, out, error);
+}
+
+int largestIconImage(const uint8_t* data, size_t size) {
+    ByteReader r(data, size);
+    const uint16_t reserved = r.u16le();
+    const uint16_t type = r.u16le();
+    const uint16_t count = r.u16le();
+    if (r.failed() || reserved != 0 || (type != kIconResource && type != kCursorResource) ||
+        count == 0 || kHeaderSize + kEntrySize * count > size)
+        return -1;
+    int best = 0;
+    uint32_t bestPixels = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t width = r.u8(), height = r.u8();
+        r.skip(kEntrySize - 2);
+        const uint32_t pixels = (width == 0 ? 256 : width) * (height == 0 ? 256 : height);
+        if (pixels > bestPixels) {
+            best = i;
+            bestPixels = pixels;
+        }
+    }
+    return best;
+}
 
 Codec icoCodec() {
     return {IMAGE_TYPE_ICO, "ICO", sniffIco, decodeIco, encodeIco, true};
