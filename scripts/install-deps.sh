@@ -26,6 +26,8 @@ packages=(
   qt6-image-formats-plugins
   # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
   webp libheif-examples libjxl-tools
+  # Windows' own cursor loader under Wine, through a checker built with MinGW-w64
+  wine64 gcc-mingw-w64-x86-64
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
