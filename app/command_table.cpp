@@ -88,6 +88,21 @@ std::vector<CCommand> MakeTable() {
                  .handler = &CMWnd::OnExportCursor,
                  .bSeparatorBefore = false,
                  .pszChoiceGroup = nullptr});
+    t.push_back({.nId = ID_EXPORT_ANIMATED_CURSOR,
+                 .pszMenu = kFile,
+                 .pszText = "Export as &Animated Cursor...",
+                 .pszKeys = nullptr,
+                 .pszPrompt = "Export the selected images (all when none is selected) as the "
+                              "frames of one animated cursor, in the order the list shows them",
+                 .pszTooltip = nullptr,
+                 .enable = E::AnyRow,
+                 .check = K::None,
+                 .bChangesItems = true,
+                 .opMask = 0,
+                 .opDirection = 0,
+                 .handler = &CMWnd::OnExportAnimatedCursor,
+                 .bSeparatorBefore = false,
+                 .pszChoiceGroup = nullptr});
     t.push_back(Handled(ID_MULTIPAGE, kFile, "&Multi-Page\tCtrl+P", "Ctrl+P",
                         "Enable exporting all imported images into a single image; default option",
                         "Export as a single multi-paged icon (Ctrl+P)", E::Always, K::MultiPage,

@@ -48,6 +48,7 @@ public:
     void OnExport();
     void OnExportIconSet();
     void OnExportCursor();
+    void OnExportAnimatedCursor();
     void OnSetHotSpot();
     void OnMultiPage();
     void OnDontExportInvalid();

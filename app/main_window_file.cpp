@@ -52,3 +52,9 @@ void CMWnd::OnExportCursor() {
     std::string path;
     RunCursorExportCommand(*m_pUi, GetCommandItems(m_images, *m_pList), path, &m_flags);
 }
+
+void CMWnd::OnExportAnimatedCursor() {
+    std::string path;
+    RunCursorExportCommand(*m_pUi, GetCommandItems(m_images, *m_pList), path, &m_flags,
+                           CursorExportKind::Animated);
+}

@@ -1,6 +1,10 @@
-// velmora-cli cursor INPUT... -o FILE.cur [--hotspot [SIZE:]X,Y]... [--sizes LIST] [edit
-// options]: every page of every input (or the listed square sizes made from each),
-// edited, sorted as the list sorts, written as one cursor file with its hot spots.
+// velmora-cli cursor INPUT... -o FILE.cur [--hotspot [SIZE:]X,Y]... [--sizes LIST]
+// [--animate [--rate MS]] [edit options]: every page of every input (or the listed square
+// sizes made from each), edited, sorted as the list sorts, written as one cursor file
+// with its hot spots; or, with --animate, the pages in the order given (inputs, then
+// their pages) as the frames of one animated cursor (.ani).
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -16,7 +20,29 @@ struct CursorOptions {
     std::string output;
     std::vector<std::string> hotSpots;
     std::string sizes;
+    bool animate = false;
+    int rateMs = kDefaultFrameMs;
 };
+
+// The items in the order given: by input, then by page. The import sorts them as the
+// list does (depth, then size), which would reorder frames of different depths.
+std::vector<const CIcoImage*> InInputOrder(const CImageCollection& images,
+                                           const std::vector<std::string>& inputs) {
+    std::vector<std::string> paths;
+    for (const std::string& input : inputs)
+        paths.push_back(std::filesystem::absolute(input).lexically_normal().string());
+    const auto inputIndex = [&](const CIcoImage* item) {
+        return std::find(paths.begin(), paths.end(), item->m_strFileName) - paths.begin();
+    };
+    std::vector<const CIcoImage*> items;
+    for (const CIcoImage& item : images.m_arrImages)
+        items.push_back(&item);
+    std::stable_sort(items.begin(), items.end(), [&](const CIcoImage* a, const CIcoImage* b) {
+        const auto ia = inputIndex(a), ib = inputIndex(b);
+        return ia != ib ? ia < ib : a->frame() < b->frame();
+    });
+    return items;
+}
 
 int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
     CHotSpotRequest request;
@@ -33,7 +59,7 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
                   << "\" for --sizes (expected sizes 1..1024 like 32,48)\n";
         return 2;
     }
-    const std::string output = AppendMissingExtension(o.output, "cur");
+    const std::string output = AppendMissingExtension(o.output, o.animate ? "ani" : "cur");
     if (OutputIsAnInput(o.inputs, output))
         return 2;
     CBatchSession session;
@@ -43,10 +69,15 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
         return 1;
     session.Edit(edits);
     std::vector<const CIcoImage*> items;
-    for (const CIcoImage& item : session.m_images.m_arrImages)
-        items.push_back(&item);
+    if (o.animate) {
+        items = InInputOrder(session.m_images, o.inputs);
+    } else {
+        for (const CIcoImage& item : session.m_images.m_arrImages)
+            items.push_back(&item);
+    }
     std::string error;
-    if (!WriteCursorFile(items, request, output, error)) {
+    if (!(o.animate ? WriteAnimatedCursorFile(items, request, o.rateMs, output, error)
+                    : WriteCursorFile(items, request, output, error))) {
         std::cerr << "velmora-cli: " << error << '\n';
         return 1;
     }
@@ -57,13 +88,14 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
 
 void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& edits) {
     auto options = std::make_shared<CursorOptions>();
-    CLI::App* cmd =
-        app.add_subcommand("cursor", "Make one cursor file of every page of the inputs");
+    CLI::App* cmd = app.add_subcommand("cursor",
+                                       "Make one cursor file (or animated cursor) of every page of "
+                                       "the inputs");
     cmd->add_option("inputs", options->inputs,
                     "Image files to import (every page becomes a cursor image)")
         ->required();
     cmd->add_option("-o,--output", options->output,
-                    "Cursor file to write (.cur is added when missing)")
+                    "Cursor file to write (.cur is added when missing, .ani with --animate)")
         ->required();
     cmd->add_option("--hotspot", options->hotSpots,
                     "Hot spot X,Y (from the top-left pixel) of the largest image, scaled to the "
@@ -72,6 +104,15 @@ void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>
     cmd->add_option("--sizes", options->sizes,
                     "Make these square sizes from each input (from its smallest page at least that "
                     "large), e.g. 32,48,64");
+    CLI::Option* animate =
+        cmd->add_flag("--animate", options->animate,
+                      "Write an animated cursor (.ani): every page one frame, in the order of the "
+                      "inputs and their pages; all frames must have the same size");
+    cmd->add_option("--rate", options->rateMs,
+                    "Display time of each frame in milliseconds (rounded to 1/60 s), with "
+                    "--animate; default 100")
+        ->check(CLI::Range(1, 60000))
+        ->needs(animate);
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = MakeCursor(*options, edits); });
 }

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "kit/codec.h"
+#include "kit/codecs/ani.h"
 #include "kit/file_io.h"
 #include "kit/image_types.h"
 
@@ -21,6 +23,38 @@ bool ParseNumber(const std::string& text, int limit, int& value) {
 
 std::string PairText(kit::HotSpot spot) {
     return std::to_string(spot.x) + "," + std::to_string(spot.y);
+}
+
+// Copies of the items (sharing their pixels) with their resolved hot spots.
+bool PagesWithHotSpots(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
+                       std::vector<kit::Image>& pages, std::string& error) {
+    std::vector<const kit::Image*> images(items.begin(), items.end());
+    std::vector<kit::HotSpot> spots;
+    if (!ResolveHotSpots(images, request, spots, error))
+        return false;
+    pages.clear();
+    pages.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        pages.push_back(*items[i]);
+        pages.back().setHotSpot(spots[i]);
+    }
+    return true;
+}
+
+std::vector<const kit::Image*> PointersTo(const std::vector<kit::Image>& pages) {
+    std::vector<const kit::Image*> pointers;
+    for (const kit::Image& page : pages)
+        pointers.push_back(&page);
+    return pointers;
+}
+
+bool WriteBytes(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error) {
+    std::string writeError;
+    if (!kit::writeFileAtomic(path, bytes.data(), bytes.size(), writeError)) {
+        error = path + ": " + writeError;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -102,22 +136,11 @@ bool ResolveHotSpots(const std::vector<const kit::Image*>& images, const CHotSpo
 
 bool EncodeCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
                       const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::vector<const kit::Image*> images(items.begin(), items.end());
-    std::vector<kit::HotSpot> spots;
-    if (!ResolveHotSpots(images, request, spots, error))
-        return false;
-    // Copies share the pixels; only the hot spot differs.
     std::vector<kit::Image> pages;
-    pages.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        pages.push_back(*items[i]);
-        pages.back().setHotSpot(spots[i]);
-    }
-    std::vector<const kit::Image*> pointers;
-    for (const kit::Image& page : pages)
-        pointers.push_back(&page);
+    if (!PagesWithHotSpots(items, request, pages, error))
+        return false;
     std::string encodeError;
-    if (!kit::encode(pointers, kit::IMAGE_TYPE_CUR, "cur", bytes, encodeError)) {
+    if (!kit::encode(PointersTo(pages), kit::IMAGE_TYPE_CUR, "cur", bytes, encodeError)) {
         error = path + ": " + encodeError;
         return false;
     }
@@ -127,12 +150,51 @@ bool EncodeCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpot
 bool WriteCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
                      const std::string& path, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!EncodeCursorFile(items, request, path, bytes, error))
+    return EncodeCursorFile(items, request, path, bytes, error) && WriteBytes(bytes, path, error);
+}
+
+std::string AnimatedCursorSizeError(const std::vector<const CIcoImage*>& items) {
+    const auto sizeText = [](const CIcoImage& item) {
+        return std::to_string(item.width()) + "x" + std::to_string(item.height());
+    };
+    for (size_t i = 1; i < items.size(); ++i) {
+        if (items[i]->width() != items[0]->width() || items[i]->height() != items[0]->height())
+            return "All frames of an animated cursor must have the same size (frame " +
+                   std::to_string(i + 1) + " is " + sizeText(*items[i]) + ", frame 1 is " +
+                   sizeText(*items[0]) + ").";
+    }
+    return {};
+}
+
+bool EncodeAnimatedCursorFile(const std::vector<const CIcoImage*>& items,
+                              const CHotSpotRequest& request, int frameMs, const std::string& path,
+                              std::vector<uint8_t>& bytes, std::string& error) {
+    error = AnimatedCursorSizeError(items);
+    if (!error.empty())
         return false;
-    std::string writeError;
-    if (!kit::writeFileAtomic(path, bytes.data(), bytes.size(), writeError)) {
-        error = path + ": " + writeError;
+    std::vector<kit::Image> pages;
+    if (!PagesWithHotSpots(items, request, pages, error))
+        return false;
+    const uint32_t jiffies = kit::codecs::aniJiffiesFromMs(static_cast<uint32_t>(frameMs));
+    std::string encodeError;
+    bool encoded = false;
+    try {
+        encoded = kit::codecs::encodeAni(
+            PointersTo(pages), std::vector<uint32_t>(pages.size(), jiffies), bytes, encodeError);
+    } catch (const std::bad_alloc&) {
+        encodeError = "ANI: out of memory";
+    }
+    if (!encoded) {
+        error = path + ": " + encodeError;
         return false;
     }
     return true;
+}
+
+bool WriteAnimatedCursorFile(const std::vector<const CIcoImage*>& items,
+                             const CHotSpotRequest& request, int frameMs, const std::string& path,
+                             std::string& error) {
+    std::vector<uint8_t> bytes;
+    return EncodeAnimatedCursorFile(items, request, frameMs, path, bytes, error) &&
+           WriteBytes(bytes, path, error);
 }

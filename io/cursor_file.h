@@ -1,5 +1,5 @@
 // Cursor files from items: the hot spot each image gets (given per size, or given for the
-// largest image and scaled to the others) and the write of one .cur file.
+// largest image and scaled to the others) and the write of one .cur or animated .ani file.
 #pragma once
 
 #include <cstdint>
@@ -42,3 +42,23 @@ bool EncodeCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpot
 // is replaced atomically. False with error (naming the file) on failure.
 bool WriteCursorFile(const std::vector<const CIcoImage*>& items, const CHotSpotRequest& request,
                      const std::string& path, std::string& error);
+
+// The display time of an animated cursor's frames when none is given, in milliseconds.
+inline constexpr int kDefaultFrameMs = 100;
+
+// Empty when the items can be the frames of one animated cursor; else the sentence that
+// says why not (they differ in size).
+std::string AnimatedCursorSizeError(const std::vector<const CIcoImage*>& items);
+
+// The items, in order, as the frames of the animated cursor path, each with its resolved
+// hot spot and shown for frameMs milliseconds. False with error on failure: the sentence
+// of AnimatedCursorSizeError, or a failed encoding naming the file.
+bool EncodeAnimatedCursorFile(const std::vector<const CIcoImage*>& items,
+                              const CHotSpotRequest& request, int frameMs, const std::string& path,
+                              std::vector<uint8_t>& bytes, std::string& error);
+
+// Writes the items as one animated cursor (EncodeAnimatedCursorFile); the file is
+// replaced atomically. False with error on failure.
+bool WriteAnimatedCursorFile(const std::vector<const CIcoImage*>& items,
+                             const CHotSpotRequest& request, int frameMs, const std::string& path,
+                             std::string& error);

@@ -25,9 +25,9 @@ inline constexpr int kImageFileFilterCount = 15;
 
 // The Import dialog's list: the pairs of BuildImageFileFilter, then those of the formats
 // only the import reads (Scalable Vector Graphics, WebP, AVIF, HEIC, JPEG XL, Windows
-// Cursor, Windows Programs and Libraries), in the same form. Its "All Supported Files"
-// names every extension the import reads: the shared pattern, then the others in the
-// extension table's order.
+// Cursor, Animated Cursor, Windows Programs and Libraries), in the same form. Its "All
+// Supported Files" names every extension the import reads: the shared pattern, then the
+// others in the extension table's order.
 std::string BuildImportFileFilter();
 inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 7;
 

@@ -149,36 +149,51 @@ bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& 
 }
 
 bool RunCursorExportCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
-                            std::string& path, CFrameFlags* flags) {
+                            std::string& path, CFrameFlags* flags, CursorExportKind kind) {
     if (items.empty())
         return false;
+    const bool animated = kind == CursorExportKind::Animated;
+    if (animated) {
+        const std::string sizeError = AnimatedCursorSizeError(items);
+        if (!sizeError.empty()) {
+            ShowFailure(ui, sizeError);
+            return false;
+        }
+    }
+    const std::string extension = animated ? ".ani" : ".cur";
     CExportDialogFields fields;
-    fields.title = "Export as Cursor";
-    fields.filter = "Windows Cursor (*.cur)|*.cur|";
+    fields.title = animated ? "Export as Animated Cursor" : "Export as Cursor";
+    fields.filter = animated ? "Animated Cursor (*.ani)|*.ani|" : "Windows Cursor (*.cur)|*.cur|";
     fields.filterIndex = 1;
     for (;;) {
         if (!ui.ShowExportDialog(fields) || fields.path.empty())
             return false;
         path = fields.path;
-        if (std::filesystem::path(path).extension() != ".cur")
-            path += ".cur";
+        if (std::filesystem::path(path).extension() != extension)
+            path += extension;
         if (ConfirmReplace(ui, path, fields.title))
             break;
     }
-    // Largest first, as icons are written; items of one size keep their order.
     const CItemSnapshot snapshot(items);
     std::vector<const CIcoImage*> ordered = snapshot.Items();
-    std::stable_sort(ordered.begin(), ordered.end(), [](const CIcoImage* a, const CIcoImage* b) {
-        return uint64_t{a->width()} * a->height() > uint64_t{b->width()} * b->height();
-    });
+    // A cursor's images go largest first, as icons are written (items of one size keep
+    // their order); an animation's frames keep the order given.
+    if (!animated)
+        std::stable_sort(
+            ordered.begin(), ordered.end(), [](const CIcoImage* a, const CIcoImage* b) {
+                return uint64_t{a->width()} * a->height() > uint64_t{b->width()} * b->height();
+            });
     std::vector<uint8_t> bytes;
     std::string error;
     bool encoded = false;
-    if (!RunLongWork(ui, flags,
-                     "Writing " + std::filesystem::path(path).filename().string() + "...",
-                     [&](CWorkProgress&) {
-                         encoded = EncodeCursorFile(ordered, CHotSpotRequest{}, path, bytes, error);
-                     }))
+    if (!RunLongWork(
+            ui, flags, "Writing " + std::filesystem::path(path).filename().string() + "...",
+            [&](CWorkProgress&) {
+                encoded = animated
+                              ? EncodeAnimatedCursorFile(ordered, CHotSpotRequest{},
+                                                         kDefaultFrameMs, path, bytes, error)
+                              : EncodeCursorFile(ordered, CHotSpotRequest{}, path, bytes, error);
+            }))
         return false;
     std::string writeError;
     if (encoded && !kit::writeFileAtomic(path, bytes.data(), bytes.size(), writeError))
@@ -187,7 +202,10 @@ bool RunCursorExportCommand(CUserInterface& ui, const std::vector<const CIcoImag
         ShowFailure(ui, error);
         return false;
     }
-    ui.ShowStatusText("Exported a cursor of " + std::to_string(ordered.size()) +
-                      (ordered.size() == 1 ? " image" : " images") + " to " + path);
+    const size_t count = ordered.size();
+    ui.ShowStatusText(animated ? "Exported an animated cursor of " + std::to_string(count) +
+                                     (count == 1 ? " frame" : " frames") + " to " + path
+                               : "Exported a cursor of " + std::to_string(count) +
+                                     (count == 1 ? " image" : " images") + " to " + path);
     return true;
 }

@@ -1,4 +1,5 @@
-// The window's "Export Icon Set..." and "Export as Cursor...": the items they work on,
+// The window's "Export Icon Set...", "Export as Cursor..." and "Export as Animated
+// Cursor...": the items they work on,
 // the questions through the seam and the write, so that the window's handlers are a
 // few lines.
 #pragma once
@@ -36,9 +37,17 @@ bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& 
                        CIconSetValues& values, CIconSetOutcome& outcome,
                        CFrameFlags* flags = nullptr);
 
-// Asks for a .cur file with the save dialog (an existing file is replaced only on Yes,
-// No opens the dialog again) and writes the items as one cursor, largest first, with
-// their hot spots (the top-left pixel where none), encoded off the window's thread. A
-// failure is reported in a message box naming the file. True when the file was written.
+// What Export as Cursor writes: one cursor of the items, or an animated cursor whose
+// frames they are.
+enum class CursorExportKind { Still, Animated };
+
+// Asks for a .cur file (an .ani file when animated) with the save dialog (an existing
+// file is replaced only on Yes, No opens the dialog again) and writes the items with
+// their hot spots (the top-left pixel where none), encoded off the window's thread: as
+// one cursor, largest first, or as the frames of an animated cursor in the order given,
+// each shown for kDefaultFrameMs. Frames of different sizes are refused in a message
+// before the dialog; a failure is reported in a message box naming the file. True when
+// the file was written.
 bool RunCursorExportCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
-                            std::string& path, CFrameFlags* flags = nullptr);
+                            std::string& path, CFrameFlags* flags = nullptr,
+                            CursorExportKind kind = CursorExportKind::Still);

@@ -31,6 +31,8 @@ packages=(
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64 icoextract
   # a headless Chromium tells whether the web set's manifest makes the site installable
   chromium
+  # Windows' own cursor loader under Wine, through a checker built with MinGW-w64
+  wine64
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

@@ -29,6 +29,7 @@ Codec webpCodec();
 Codec avifCodec();
 Codec heicCodec();
 Codec jxlCodec();
+Codec aniCodec();
 Codec exeCodec();
 
 }  // namespace kit::codecs

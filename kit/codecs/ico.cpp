@@ -333,6 +333,33 @@ bool decodeIconImage(const uint8_t* block, size_t held, const std::string& name,
     return ok;
 }
 
+bool decodeIconFileImage(const uint8_t* data, size_t size, int index, const std::string& name,
+                         Image& out, std::string& error) {
+    return decodeIconFile(data, size, index, name, out, error);
+}
+
+int largestIconImage(const uint8_t* data, size_t size) {
+    ByteReader r(data, size);
+    const uint16_t reserved = r.u16le();
+    const uint16_t type = r.u16le();
+    const uint16_t count = r.u16le();
+    if (r.failed() || reserved != 0 || (type != kIconResource && type != kCursorResource) ||
+        count == 0 || kHeaderSize + kEntrySize * count > size)
+        return -1;
+    int best = 0;
+    uint32_t bestPixels = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t width = r.u8(), height = r.u8();
+        r.skip(kEntrySize - 2);
+        const uint32_t pixels = (width == 0 ? 256 : width) * (height == 0 ? 256 : height);
+        if (pixels > bestPixels) {
+            best = i;
+            bestPixels = pixels;
+        }
+    }
+    return best;
+}
+
 Codec icoCodec() {
     return {IMAGE_TYPE_ICO, "ICO", sniffIco, decodeIco, encodeIco, true};
 }

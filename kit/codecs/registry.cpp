@@ -26,6 +26,7 @@ const std::vector<Codec>& allCodecs() {
         bmpCodec(),
         icoCodec(),
         curCodec(),
+        aniCodec(),  // RIFF ... ACON
         wmfCodec(),
         svgCodec(),  // markup with an <svg element, or gzip holding it
         exeCodec(),  // "MZ" whose header points to a PE or NE header

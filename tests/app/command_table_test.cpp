@@ -90,6 +90,12 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
          "Export the selected images (all when none is selected) as one cursor file with their "
          "hot spots",
          nullptr},
+        {32913,
+         "Export as &Animated Cursor...",
+         {},
+         "Export the selected images (all when none is selected) as the frames of one animated "
+         "cursor, in the order the list shows them",
+         nullptr},
         {32778, "1:1\tF2", {"F2"}, "Zoom to original size", "Original size"},
         {32781,
          "x4\tF5",
@@ -155,11 +161,12 @@ TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
     for (const QAction* action : window->menuBar()->actions())
         titles << action->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "F&ilters", "&View", "&Help"}));
-    EXPECT_EQ(Entries(TopMenu(*window, "&File")),
-              (QStringList{"&Import...\tCtrl+O", "Ex&port...\tCtrl+S", "Export Icon Se&t...",
-                           "Export as C&ursor...", "-", "&Multi-Page\tCtrl+P",
-                           "&Don't Export Invalid", "PNG &Entries at Every Size",
-                           "&Smallest PNG Files", "&Jpeg Settings...", "-", "E&xit"}));
+    EXPECT_EQ(
+        Entries(TopMenu(*window, "&File")),
+        (QStringList{"&Import...\tCtrl+O", "Ex&port...\tCtrl+S", "Export Icon Se&t...",
+                     "Export as C&ursor...", "Export as &Animated Cursor...", "-",
+                     "&Multi-Page\tCtrl+P", "&Don't Export Invalid", "PNG &Entries at Every Size",
+                     "&Smallest PNG Files", "&Jpeg Settings...", "-", "E&xit"}));
     const QStringList filters = Entries(TopMenu(*window, "F&ilters"));
     EXPECT_EQ(filters.mid(0, 4),
               (QStringList{"&Threshold...\tCtrl+H", "&Gamma...", "-", "&Light..."}));
@@ -208,6 +215,7 @@ TEST_F(CommandTable, TheIconSetAndCursorCommandsFollowTheirRules) {
     const Case cases[] = {
         {ID_EXPORT_ICON_SET, "&File", false, true, true},
         {ID_EXPORT_CURSOR, "&File", false, true, true},
+        {ID_EXPORT_ANIMATED_CURSOR, "&File", false, true, true},
         {ID_SET_HOT_SPOT, "&Edit", false, false, true},
     };
     auto enabled = [this](int id) {

@@ -417,6 +417,37 @@ TEST_F(BatchCommands, CursorRefusesBadHotSpots) {
     EXPECT_FALSE(fs::exists(File("a.cur")));
 }
 
+TEST_F(BatchCommands, CursorAnimateWritesThePagesInTheOrderGivenAsFrames) {
+    // Given 4-bit, 24-bit, 8-bit: the list's sort would put the 24-bit frame last.
+    Save(MakeItem(4, 16, 16, "", 0, false, 0x11), "one.bmp", IMAGE_TYPE_BMP);
+    Save(MakeItem(24, 16, 16, "", 0, false, 90), "two.bmp", IMAGE_TYPE_BMP);
+    Save(MakeItem(8, 16, 16, "", 0, false, 30), "three.bmp", IMAGE_TYPE_BMP);
+    ASSERT_EQ(Run("cursor one.bmp two.bmp three.bmp --animate --rate 250 --hotspot 3,4 -o spin"), 0)
+        << Errors();
+    std::string output;
+    ASSERT_EQ(Run("info spin.ani", &output), 0) << Errors();
+    const char* depths[] = {"4-bit	palette 16", "24-bit	palette 0",
+                            "8-bit	palette 256"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string line = "spin.ani\tpage " + std::to_string(i) + "\tANI\t16x16\t" +
+                                 depths[i] + "\talpha no\ttransparent -1\thot spot 3,4\tframe " +
+                                 std::to_string(i + 1) + " of 3, 250 ms\n";
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+
+    // Frames of different sizes are refused, and nothing is written.
+    Save(MakeItem(24, 32, 32), "big.bmp", IMAGE_TYPE_BMP);
+    EXPECT_EQ(Run("cursor one.bmp big.bmp --animate -o mixed.ani"), 1);
+    EXPECT_EQ(Errors(),
+              "velmora-cli: All frames of an animated cursor must have the same size (frame 2 is "
+              "32x32, frame 1 is 16x16).\n");
+    EXPECT_FALSE(fs::exists(File("mixed.ani")));
+    // A display time needs --animate and lies within 1..60000 ms.
+    for (const char* arguments : {"--rate 100", "--animate --rate 0", "--animate --rate 60001"})
+        EXPECT_EQ(Run(std::string("cursor one.bmp -o bad.ani ") + arguments), 2) << arguments;
+    EXPECT_FALSE(fs::exists(File("bad.ani")));
+}
+
 TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
     kit::Image big = MakeItem(24, 512, 512, "", 0, true);
     Save(big, "logo.png", IMAGE_TYPE_PNG);

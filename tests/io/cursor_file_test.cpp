@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kit/codec.h"
 #include "kit/image_types.h"
 #include "support/items.h"
@@ -89,4 +91,48 @@ TEST(CursorFile, WritesEveryItemWithItsHotSpotAndLeavesTheItemsAlone) {
 
     EXPECT_FALSE(WriteCursorFile({&big}, request, dir.file("missing/x.cur"), error));
     EXPECT_EQ(error.rfind(dir.file("missing/x.cur") + ": ", 0), 0u) << error;
+}
+
+TEST(CursorFile, AnimatedCursorFramesKeepTheirOrderHotSpotsAndTime) {
+    CTempDir dir;
+    CIcoImage first = MakeItem(24, 32, 32, "a.png", 0, true, 10),
+              second = MakeItem(8, 32, 32, "b.png", 0, false, 20);
+    second.setHotSpot(HotSpot{7, 9});
+    std::string error;
+    const std::string path = dir.file("spin.ani");
+    ASSERT_TRUE(WriteAnimatedCursorFile({&first, &second}, {}, 250, path, error)) << error;
+    const std::pair<const CIcoImage*, HotSpot> expected[] = {{&first, {0, 0}}, {&second, {7, 9}}};
+    for (int i = 0; i < 2; ++i) {
+        kit::Image page;
+        ASSERT_TRUE(kit::load(page, path, kit::IMAGE_TYPE_UNKNOWN, i)) << page.lastError();
+        EXPECT_EQ(page.type(), kit::IMAGE_TYPE_ANI);
+        EXPECT_EQ(page.bpp(), expected[i].first->bpp()) << i;
+        EXPECT_EQ(page.row(0)[0], expected[i].first->row(0)[0]) << i;
+        EXPECT_EQ(page.hotSpot(), std::optional<HotSpot>(expected[i].second)) << i;
+        // 250 ms is 15 jiffies, read back as 250 ms.
+        EXPECT_EQ(page.pageLabel(), "frame " + std::to_string(i + 1) + " of 2, 250 ms");
+    }
+
+    // A given hot spot applies to every frame (they have one size).
+    CHotSpotRequest request;
+    ASSERT_TRUE(ParseHotSpotArgument("31,1", request));
+    ASSERT_TRUE(WriteAnimatedCursorFile({&first, &second}, request, 100, path, error)) << error;
+    kit::Image page;
+    ASSERT_TRUE(kit::load(page, path, kit::IMAGE_TYPE_ANI, 1)) << page.lastError();
+    EXPECT_EQ(page.hotSpot(), std::optional<HotSpot>(HotSpot{31, 1}));
+}
+
+TEST(CursorFile, AnimatedCursorFramesMustHaveOneSize) {
+    CTempDir dir;
+    CIcoImage big = MakeItem(24, 32, 32), wide = MakeItem(24, 32, 16);
+    EXPECT_EQ(AnimatedCursorSizeError({&big, &big}), "");
+    const std::string sentence =
+        "All frames of an animated cursor must have the same size (frame 3 is 32x16, frame 1 is "
+        "32x32).";
+    EXPECT_EQ(AnimatedCursorSizeError({&big, &big, &wide}), sentence);
+    std::string error;
+    const std::string path = dir.file("spin.ani");
+    EXPECT_FALSE(WriteAnimatedCursorFile({&big, &big, &wide}, {}, 100, path, error));
+    EXPECT_EQ(error, sentence);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }

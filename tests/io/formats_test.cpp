@@ -96,7 +96,7 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
         "*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;*.psd";
     const std::string importAll = sharedAll +
                                   ";*.gif;*.jpc;*.j2c;*.pgx;*.pgm;*.ppm;*.ras;*.mng;*.jng;"
-                                  "*.webp;*.avif;*.heic;*.heif;*.jxl;*.svg;*.svgz;*.cur;"
+                                  "*.webp;*.avif;*.heic;*.heif;*.jxl;*.svg;*.svgz;*.cur;*.ani;"
                                   "*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;*.mun";
     std::string expectedShared = shared.substr(0, shared.size() - 1);
     const std::string allEntry = "All Supported Files|" + sharedAll + "|";
@@ -107,19 +107,26 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
                           "Scalable Vector Graphics (*.svg; *.svgz)|*.svg;*.svgz|"
                           "WebP (*.webp)|*.webp|AVIF (*.avif)|*.avif|"
                           "HEIC (*.heic; *.heif)|*.heic;*.heif|JPEG XL (*.jxl)|*.jxl|"
-                          "Windows Cursor (*.cur)|*.cur|"
+                          "Windows Cursor (*.cur)|*.cur|Animated Cursor (*.ani)|*.ani|"
                           "Windows Programs and Libraries (*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;"
                           "*.mun)|*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;*.mun||");
     EXPECT_EQ(std::count(import.begin(), import.end(), '|'), 2 * kImportFileFilterCount + 1);
-    const std::pair<const char*, int> cases[] = {
-        {"logo.svg", IMAGE_TYPE_SVG},        {"LOGO.SVGZ", IMAGE_TYPE_SVG},
-        {"a.webp", IMAGE_TYPE_WEBP},         {"b.avif", IMAGE_TYPE_AVIF},
-        {"c.HEIF", IMAGE_TYPE_HEIC},         {"c.heic", IMAGE_TYPE_HEIC},
-        {"d.jxl", IMAGE_TYPE_JXL},           {"/a/Arrow.CUR", IMAGE_TYPE_CUR},
-        {"shell32.DLL", IMAGE_TYPE_EXE},     {"a.exe", IMAGE_TYPE_EXE},
-        {"icons.icl", IMAGE_TYPE_EXE},       {"x.cpl", IMAGE_TYPE_EXE},
-        {"x.scr", IMAGE_TYPE_EXE},           {"x.ocx", IMAGE_TYPE_EXE},
-        {"imageres.dll.mun", IMAGE_TYPE_EXE}};
+    const std::pair<const char*, int> cases[] = {{"logo.svg", IMAGE_TYPE_SVG},
+                                                 {"LOGO.SVGZ", IMAGE_TYPE_SVG},
+                                                 {"a.webp", IMAGE_TYPE_WEBP},
+                                                 {"b.avif", IMAGE_TYPE_AVIF},
+                                                 {"c.HEIF", IMAGE_TYPE_HEIC},
+                                                 {"c.heic", IMAGE_TYPE_HEIC},
+                                                 {"d.jxl", IMAGE_TYPE_JXL},
+                                                 {"/a/Arrow.CUR", IMAGE_TYPE_CUR},
+                                                 {"shell32.DLL", IMAGE_TYPE_EXE},
+                                                 {"a.exe", IMAGE_TYPE_EXE},
+                                                 {"icons.icl", IMAGE_TYPE_EXE},
+                                                 {"x.cpl", IMAGE_TYPE_EXE},
+                                                 {"x.scr", IMAGE_TYPE_EXE},
+                                                 {"x.ocx", IMAGE_TYPE_EXE},
+                                                 {"imageres.dll.mun", IMAGE_TYPE_EXE},
+                                                 {"spin.Ani", IMAGE_TYPE_ANI}};
     for (const auto& [name, type] : cases)
         EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension(name)), type) << name;
 }

@@ -336,6 +336,62 @@ TEST_F(WindowCommands, TheCursorHoldsTheItemsWithTheirHotSpotsAsIcotoolReadsThem
     EXPECT_NE(m_ui.messages[0].text.find(answer.path), std::string::npos);
 }
 
+TEST_F(WindowCommands, TheAnimatedCursorHasTheRowsAsFramesInListOrder) {
+    // Items of three sizes: refused before the file dialog opens.
+    std::string path;
+    EXPECT_FALSE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path, nullptr,
+                                        CursorExportKind::Animated));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text,
+              "All frames of an animated cursor must have the same size (frame 2 is 32x32, frame "
+              "1 is 64x64).");
+    EXPECT_EQ(m_ui.messages[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(m_ui.exportDialogs.empty());
+
+    // Three 32 px items the list shows in the order 2, 0, 1; item 0 has a hot spot.
+    m_ui.messages.clear();
+    m_images.m_arrImages.clear();
+    for (const auto& [page, fill] : {std::pair{0, 40}, {1, 90}, {2, 200}})
+        m_images.m_arrImages.push_back(
+            MakeItem(24, 32, 32, "/in/frames.gif", page, false, static_cast<uint8_t>(fill)));
+    m_images.m_arrImages[0].setHotSpot(kit::HotSpot{5, 6});
+    for (const auto& [row, item] : {std::pair{0, 2}, {1, 0}, {2, 1}})
+        m_rows.SetItemData(row, item);
+    CExportDialogFields answer;
+    answer.path = m_dir.file("spin");  // the extension is added
+    m_ui.exportAnswer = answer;
+    ASSERT_TRUE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path, nullptr,
+                                       CursorExportKind::Animated));
+    EXPECT_EQ(path, m_dir.file("spin.ani"));
+    ASSERT_EQ(m_ui.exportDialogs.size(), 1u);
+    EXPECT_EQ(m_ui.exportDialogs[0].title, "Export as Animated Cursor");
+    EXPECT_EQ(m_ui.exportDialogs[0].filter, "Animated Cursor (*.ani)|*.ani|");
+    EXPECT_TRUE(m_ui.messages.empty());
+    ASSERT_EQ(m_ui.statusTexts.size(), 1u);
+    EXPECT_EQ(m_ui.statusTexts[0], "Exported an animated cursor of 3 frames to " + path);
+    const std::pair<uint8_t, kit::HotSpot> frames[] = {{200, {0, 0}}, {40, {5, 6}}, {90, {0, 0}}};
+    for (int i = 0; i < 3; ++i) {
+        kit::Image page;
+        ASSERT_TRUE(kit::load(page, path, kit::IMAGE_TYPE_ANI, i)) << page.lastError();
+        EXPECT_EQ(page.row(0)[0], frames[i].first) << i;
+        EXPECT_EQ(page.hotSpot(), std::optional<kit::HotSpot>(frames[i].second)) << i;
+        EXPECT_EQ(page.pageLabel(), "frame " + std::to_string(i + 1) + " of 3, 100 ms");
+    }
+
+    // The file exists now: No opens the dialog again, and Cancel there writes nothing.
+    const std::string written = Text(path);
+    m_ui.exportAnswer.reset();
+    m_ui.exportScript = {answer, std::nullopt};
+    m_ui.answers = {MessageAnswer::No};
+    m_rows.Select(1);
+    EXPECT_FALSE(RunCursorExportCommand(m_ui, GetCommandItems(m_images, m_rows), path, nullptr,
+                                        CursorExportKind::Animated));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text, "spin.ani already exists. Do you want to replace it?");
+    EXPECT_EQ(m_ui.exportDialogs.size(), 3u);
+    EXPECT_EQ(Text(path), written);
+}
+
 TEST_F(WindowCommands, TheHotSpotIsOneUndoableEditInsideThePicture) {
     CIcoImage& item = m_images.m_arrImages[1];
     for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {32, 0}, {0, 32}}) {
