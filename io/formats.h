@@ -29,7 +29,7 @@ inline constexpr int kImageFileFilterCount = 15;
 // Supported Files" names every extension the import reads: the shared pattern, then the
 // others in the extension table's order.
 std::string BuildImportFileFilter();
-inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 7;
+inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 8;
 
 // Marker returned for a filter position whose format cannot be written.
 inline constexpr const char* kFormatNotSupported = "format_not_supported";
