@@ -46,8 +46,17 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
     options.m_bSharpen = values.sharpen;
     options.m_bLowDepth = values.lowDepth;
 
+    std::vector<int> selectedRows = list.GetSelectedRows();
+    if (values.together) {
+        // In the order the list shows them: the set is named after the first one seen.
+        std::vector<int> onScreen;
+        for (const int row : list.GetRowsOnScreen())
+            if (std::find(selectedRows.begin(), selectedRows.end(), row) != selectedRows.end())
+                onScreen.push_back(row);
+        selectedRows = std::move(onScreen);
+    }
     std::vector<const CIcoImage*> selected;
-    for (const int row : list.GetSelectedRows()) {
+    for (const int row : selectedRows) {
         const int index = list.GetItemData(row);
         if (index < 0 || static_cast<size_t>(index) >= images.m_arrImages.size())
             throw std::out_of_range("list row " + std::to_string(row) + " names no item");
@@ -80,7 +89,7 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
         }))
         return false;
 
-    // A set is named after its first source's file (the first selected row's).
+    // A set is named after its first source's file.
     std::vector<CIcoImage> made;
     for (size_t i = 0; i < groups.size(); ++i) {
         const std::string& fileName = groups[i].front()->m_strFileName;

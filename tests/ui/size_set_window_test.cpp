@@ -124,14 +124,13 @@ TEST_F(SizeSetWindow, TheDialogOpensOnTheStoredChoiceAndTheCommandNeedsASelectio
     EXPECT_EQ(window->Images().m_arrImages.size(), 1u);
 }
 
-TEST_F(SizeSetWindow, TogetherIsStoredAndMakesOneSetNamedAfterTheFirstSelectedRow) {
-    AddItem(24, 64, 64, "/nowhere/a.png", true);
+TEST_F(SizeSetWindow, TogetherIsStoredAndMakesOneSetNamedAfterTheFirstSelectedRowShown) {
+    // Rows go by depth ascending, the list shows the deepest group first: b.png is seen first.
+    AddItem(8, 64, 64, "/nowhere/a.png");
     AddItem(24, 40, 40, "/nowhere/b.png", true);
     ClickRow(0);
     QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::ControlModifier,
                       List().RowRect(1).center());
-    const std::string first =
-        window->Images().m_arrImages[static_cast<size_t>(List().GetItemData(0))].m_strFileName;
     const auto before = Items(*window);
     CModalScript script;
     script.On<CSizeSetDialog>([](CSizeSetDialog& dialog) {
@@ -147,7 +146,7 @@ TEST_F(SizeSetWindow, TogetherIsStoredAndMakesOneSetNamedAfterTheFirstSelectedRo
     for (const auto& [file, page, width] : Items(*window))
         if (std::find(before.begin(), before.end(), std::make_tuple(file, page, width)) ==
             before.end()) {
-            EXPECT_EQ(file, first);
+            EXPECT_EQ(file, "/nowhere/b.png");
             made.push_back(width);
         }
     std::sort(made.begin(), made.end());
