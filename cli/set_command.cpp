@@ -1,12 +1,13 @@
 // velmora-cli set INPUT... --target favicon|windows|macos|linux[,...] [--name NAME] -o DIR
-// [--background COLOR] [--force]: every icon file a project ships for the targets, made
-// from the inputs' pages; no file is replaced without --force.
+// [--background COLOR] [--source SIZES=FILE]... [--force]: every icon file a project ships
+// for the targets, made from the inputs' pages; no file is replaced without --force.
 #include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "cli/batch_session.h"
 #include "cli/commands.h"
+#include "cli/size_sources.h"
 #include "io/export_pipeline.h"
 #include "io/icon_set.h"
 #include "ops/size_set.h"
@@ -19,6 +20,7 @@ struct SetOptions {
     std::string name;
     std::string folder;
     std::string background = "#ffffff";
+    std::vector<std::string> sources;
     bool force = false;
 };
 
@@ -59,6 +61,9 @@ int MakeSet(const SetOptions& o) {
     options.name = o.name.empty() ? GetExportBaseName(o.inputs.front()) : o.name;
     options.folder = o.folder;
     options.existing = o.force ? IconSetExisting::Replace : IconSetExisting::Refuse;
+    std::vector<CSizeSourceOption> sources;
+    if (!ParseSizeSources(o.sources, o.inputs, sources))
+        return 2;
     for (const std::string& input : o.inputs)
         if (options.vectorSource.empty() && IsVectorSourcePath(input))
             options.vectorSource = input;
@@ -70,9 +75,17 @@ int MakeSet(const SetOptions& o) {
     std::vector<const CIcoImage*> items;
     for (const CIcoImage& item : session.m_images.m_arrImages)
         items.push_back(&item);
+    options.forcedSources = ForcedPages(sources, session.m_images.m_arrImages);
     CIconSetWriter writer(session.m_ui);
     CIconSetOutcome outcome;
-    if (!writer.Write(items, options, outcome)) {
+    if (!writer.Prepare(items, options, outcome)) {
+        std::cerr << "velmora-cli: " << outcome.error << '\n';
+        return 1;
+    }
+    // The targets' sizes are known once their pictures are planned, before any is written.
+    if (!SizeSourcesAmong(sources, outcome.madeSizes))
+        return 2;
+    if (!writer.Place(options, outcome)) {
         std::cerr << "velmora-cli: " << outcome.error << '\n';
         return 1;
     }
@@ -92,8 +105,8 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand(
         "set", "Make the icon sets a project ships: for the web, Windows, macOS and Linux");
     cmd->add_option("inputs", options->inputs,
-                    "Image files (every page is a source; each size is made from the smallest "
-                    "page at least that large)")
+                    "Image files (every page is a source; each size is a page of that size kept as "
+                    "it is, else an SVG drawn afresh, else the smallest page at least that large)")
         ->required();
     cmd->add_option("--target", options->targets,
                     "favicon, windows, macos or linux; repeatable or a comma list")
@@ -105,6 +118,10 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--background", options->background,
                     "Background of the opaque favicon pictures (apple-touch-icon.png, the "
                     "maskable icon), e.g. #ffffff (the default)");
+    cmd->add_option("--source", options->sources,
+                    "SIZES=FILE: make the targets' pictures of these sizes from the pages of FILE, "
+                    "one of the inputs, only (e.g. 16,20=logo-small.svg); repeatable")
+        ->allow_extra_args(false);
     cmd->add_flag("--force", options->force, "Replace files of the set that exist already");
     cmd->callback([options, &exitCode] { exitCode = MakeSet(*options); });
 }

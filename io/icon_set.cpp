@@ -143,7 +143,7 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
     }
 
     // Every file, in memory, before anything is written.
-    CSetSizeMaker sizes(items);
+    CSetSizeMaker sizes(items, options.forcedSources);
     std::vector<CIconSetFile> files;
     for (const CIconSetTargetEntry& target : GetIconSetTargets()) {
         bool chosen = false;
@@ -161,6 +161,7 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
     if (!EncodePictures(files, outcome.error))
         return false;
     outcome.enlargedSizes = sizes.EnlargedSizes();
+    outcome.madeSizes = sizes.MadeSizes();
     m_files = std::move(files);
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "kit/color.h"
 #include "model/ico_image.h"
+#include "ops/size_set.h"
 
 class CUserInterface;
 
@@ -34,6 +35,8 @@ struct CIconSetOptions {
     // The file of a vector source (.svg or .svgz) among the inputs, empty when none: it is
     // copied as favicon.svg and hicolor/scalable/apps/NAME.svg.
     std::string vectorSource;
+    // Sizes made from some of the items only (velmora-cli's --source), in every target.
+    CForcedSources forcedSources;
 };
 
 // One file of a set, made in memory: its path below the set's folder and its bytes.
@@ -51,6 +54,7 @@ struct CIconSetOutcome {
     std::string error;                      // why the run failed, naming the file
     bool cancelled = false;                 // the person chose not to replace, or Cancel
     std::vector<int> enlargedSizes;         // sizes made by enlarging a smaller picture
+    std::vector<int> madeSizes;             // every size a picture was made at, ascending
 };
 
 // A target of the table: its name on the command line and in the window, and the
