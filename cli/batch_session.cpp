@@ -128,33 +128,46 @@ bool CBatchSession::Import(const std::vector<std::string>& inputs, bool forSizes
 }
 
 bool CBatchSession::MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes,
-                              const CSizeSetOptions& options) {
-    CImageCollection::ImageArray made;
-    std::vector<std::string> done;
+                              const CSizeSetOptions& options, const CForcedSources& forced) {
+    // The sets: each input's pages, or with forced sources all of them together.
+    struct Set {
+        std::string input;
+        std::string path;
+        std::vector<const CIcoImage*> pages;
+    };
+    std::vector<Set> sets;
     for (const std::string& input : inputs) {
         const std::string path = fs::absolute(input).lexically_normal().string();
-        if (std::find(done.begin(), done.end(), path) != done.end())
+        const bool named =
+            std::any_of(sets.begin(), sets.end(), [&](const Set& set) { return set.path == path; });
+        if (named && forced.empty())
             continue;  // named twice
-        done.push_back(path);
-        std::vector<const CIcoImage*> pages;
-        for (const CIcoImage& item : m_images.m_arrImages)
-            if (item.m_strFileName == path)
-                pages.push_back(&item);
+        if (sets.empty() || forced.empty())
+            sets.push_back({input, path, {}});
+    }
+    for (const CIcoImage& item : m_images.m_arrImages)
+        for (Set& set : sets)
+            if (!forced.empty() || item.m_strFileName == set.path)
+                set.pages.push_back(&item);
+
+    CImageCollection::ImageArray made;
+    for (const Set& set : sets) {
         std::vector<CIcoImage> icons;
         std::string error;
-        if (!MakeSizeSet(pages, sizes, options, icons, error)) {
-            std::cerr << "velmora-cli: " << input << ": " << error << '\n';
+        if (!MakeSizeSet(set.pages, sizes, options, icons, error, forced)) {
+            std::cerr << "velmora-cli: " << (forced.empty() ? set.input + ": " : "") << error
+                      << '\n';
             return false;
         }
         std::vector<int> enlarged;
         for (int size : sizes)
-            if (SizeIsEnlarged(pages, size))
+            if (SizeIsEnlarged(PagesForSize(set.pages, forced, size), size))
                 enlarged.push_back(size);
         if (!enlarged.empty())
-            std::cerr << "velmora-cli: warning: " << input << ": " << EnlargedSizesText(enlarged)
-                      << '\n';
+            std::cerr << "velmora-cli: warning: " << (forced.empty() ? set.input + ": " : "")
+                      << EnlargedSizesText(enlarged) << '\n';
         for (CIcoImage& icon : icons) {
-            icon.m_strFileName = path;
+            icon.m_strFileName = set.path;
             CImageCollection::AddImage(made, icon);
         }
     }

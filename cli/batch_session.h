@@ -44,10 +44,12 @@ public:
     // forSizes: the pages are only made into sizes (MakeSizes, an icon set), so vector
     // drawings are measured, not drawn (their sizes are drawn from the source).
     bool Import(const std::vector<std::string>& inputs, bool forSizes = false);
-    // Replaces each input's pages by square icons of the sizes, each made from the
-    // smallest page at least that large, else from the largest page (MakeSizeSet).
+    // Replaces each input's pages by square icons of the sizes, each size from the page
+    // ChooseSizeSource picks among the input's pages (MakeSizeSet). With forced sources
+    // (--source) the inputs make one set together instead, named after the first input:
+    // a forced size from its own pages, any other from all the inputs' pages.
     bool MakeSizes(const std::vector<std::string>& inputs, const std::vector<int>& sizes,
-                   const CSizeSetOptions& options = {});
+                   const CSizeSetOptions& options = {}, const CForcedSources& forced = {});
     // Applies the edit options to every item, then sorts as the list does.
     void Edit(const std::vector<CEditStep>& edits);
 

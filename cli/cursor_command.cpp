@@ -1,8 +1,9 @@
-// velmora-cli cursor INPUT... -o FILE.cur [--hotspot [SIZE:]X,Y]... [--sizes LIST]
-// [--animate [--rate MS]] [edit options]: every page of every input (or the listed square
-// sizes made from each), edited, sorted as the list sorts, written as one cursor file
-// with its hot spots; or, with --animate, the pages in the order given (inputs, then
-// their pages) as the frames of one animated cursor (.ani).
+// velmora-cli cursor INPUT... -o FILE.cur [--hotspot [SIZE:]X,Y]... [--sizes LIST [--source
+// SIZES=FILE]...] [--animate [--rate MS]] [edit options]: every page of every input (or
+// the listed square sizes made from each, or from all together with --source), edited,
+// sorted as the list sorts, written as one cursor file with its hot spots; or, with
+// --animate, the pages in the order given (inputs, then their pages) as the frames of
+// one animated cursor (.ani).
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "cli/batch_session.h"
 #include "cli/commands.h"
+#include "cli/size_sources.h"
 #include "io/cursor_file.h"
 #include "io/export_pipeline.h"
 
@@ -22,6 +24,7 @@ struct CursorOptions {
     std::string sizes;
     bool animate = false;
     int rateMs = kDefaultFrameMs;
+    std::vector<std::string> sources;
 };
 
 // The items in the order given: by input, then by page. The import sorts them as the
@@ -59,13 +62,17 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
                   << "\" for --sizes (expected sizes 1..1024 like 32,48)\n";
         return 2;
     }
+    std::vector<CSizeSourceOption> sources;
+    if (!ParseSizeSources(o.sources, o.inputs, sources) || !SizeSourcesAmong(sources, sizes))
+        return 2;
     const std::string output = AppendMissingExtension(o.output, o.animate ? "ani" : "cur");
     if (OutputIsAnInput(o.inputs, output))
         return 2;
     CBatchSession session;
     if (!session.Import(o.inputs, !sizes.empty()))
         return 1;
-    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes))
+    if (!sizes.empty() &&
+        !session.MakeSizes(o.inputs, sizes, {}, ForcedPages(sources, session.m_images.m_arrImages)))
         return 1;
     session.Edit(edits);
     std::vector<const CIcoImage*> items;
@@ -101,9 +108,12 @@ void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>
                     "Hot spot X,Y (from the top-left pixel) of the largest image, scaled to the "
                     "others; or SIZE:X,Y for the images of that size (repeatable). Default: an "
                     "imported cursor's own, else 0,0");
-    cmd->add_option("--sizes", options->sizes,
-                    "Make these square sizes from each input (from its smallest page at least that "
-                    "large), e.g. 32,48,64");
+    cmd->add_option(
+        "--sizes", options->sizes,
+        "Make these square sizes from each input (a page of the size kept as it is, else "
+        "an SVG drawn afresh, else its smallest page at least that large), e.g. "
+        "32,48,64");
+    cmd->add_option("--source", options->sources, kSizeSourceHelp)->allow_extra_args(false);
     CLI::Option* animate =
         cmd->add_flag("--animate", options->animate,
                       "Write an animated cursor (.ani): every page one frame, in the order of the "

@@ -1,12 +1,14 @@
-// velmora-cli icon INPUT... -o FILE.ico [--sizes LIST] [--dont-export-invalid] [edit options]:
-// every page of every input (or icons of the listed sizes made from each), edited,
-// sorted as the list sorts, written as one icon file.
+// velmora-cli icon INPUT... -o FILE.ico [--sizes LIST [--source SIZES=FILE]...]
+// [--dont-export-invalid] [edit options]: every page of every input (or icons of the listed
+// sizes made from each, or from all together with --source), edited, sorted as the list
+// sorts, written as one icon file.
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "cli/batch_session.h"
 #include "cli/commands.h"
+#include "cli/size_sources.h"
 #include "io/export_pipeline.h"
 #include "io/formats.h"
 #include "ops/size_set.h"
@@ -17,6 +19,7 @@ struct IconOptions {
     std::vector<std::string> inputs;
     std::string output;
     std::string sizes;
+    std::vector<std::string> sources;
     bool dontExportInvalid = false;
     bool noSharpen = false;
     bool lowDepth = false;
@@ -34,6 +37,9 @@ int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
                   << "\" for --sizes (expected sizes 1..1024 like 16,32,48)\n";
         return 2;
     }
+    std::vector<CSizeSourceOption> sources;
+    if (!ParseSizeSources(o.sources, o.inputs, sources) || !SizeSourcesAmong(sources, sizes))
+        return 2;
     const std::string output = AppendMissingExtension(o.output, "ico");
     if (OutputIsAnInput(o.inputs, output))
         return 2;
@@ -43,7 +49,8 @@ int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
     CSizeSetOptions sizeOptions;
     sizeOptions.m_bSharpen = !o.noSharpen;
     sizeOptions.m_bLowDepth = o.lowDepth;
-    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes, sizeOptions))
+    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes, sizeOptions,
+                                             ForcedPages(sources, session.m_images.m_arrImages)))
         return 1;
     session.Edit(edits);
     session.m_options.m_bMultiPage = 1;
@@ -66,11 +73,14 @@ void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& 
     cmd->add_option("-o,--output", options->output,
                     "Icon file to write (.ico is added when missing)")
         ->required();
-    cmd->add_option("--sizes", options->sizes,
-                    "Make these square sizes from each input (from its smallest page at least that "
-                    "large), e.g. 16,24,32,48,64,128,256, or a preset: windows (16,24,32,48,256), "
-                    "windows11 (16,20,24,30,32,36,40,48,60,64,72,80,96,256), classic (16,24,32,48) "
-                    "or favicon (16,32,48)");
+    cmd->add_option(
+        "--sizes", options->sizes,
+        "Make these square sizes from each input (a page of the size kept as it is, else "
+        "an SVG drawn afresh, else its smallest page at least that large), e.g. "
+        "16,24,32,48,64,128,256, or a preset: windows (16,24,32,48,256), "
+        "windows11 (16,20,24,30,32,36,40,48,60,64,72,80,96,256), classic (16,24,32,48) "
+        "or favicon (16,32,48)");
+    cmd->add_option("--source", options->sources, kSizeSourceHelp)->allow_extra_args(false);
     cmd->add_flag("--no-sharpen", options->noSharpen,
                   "With --sizes: do not sharpen the sizes of 48 pixels and less");
     cmd->add_flag("--low-depth", options->lowDepth,

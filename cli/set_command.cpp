@@ -1,13 +1,15 @@
 // velmora-cli set INPUT... --target favicon|windows|macos|linux|store[,...] [--name NAME] -o DIR
 // [--background COLOR] [--start-url URL] [--display MODE] [--theme-color COLOR]
-// [--macos-grid] [--macos-shadow] [--force]: every icon file a project ships for the
-// targets, made from the inputs' pages; no file is replaced without --force.
+// [--macos-grid] [--macos-shadow] [--source SIZES=FILE]... [--force]: every icon file a
+// project ships for the targets, made from the inputs' pages; no file is replaced
+// without --force.
 #include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "cli/batch_session.h"
 #include "cli/commands.h"
+#include "cli/size_sources.h"
 #include "io/export_pipeline.h"
 #include "io/icon_set.h"
 #include "ops/size_set.h"
@@ -25,6 +27,7 @@ struct SetOptions {
     std::string themeColor;
     bool macosGrid = false;
     bool macosShadow = false;
+    std::vector<std::string> sources;
     bool force = false;
 };
 
@@ -95,6 +98,9 @@ int MakeSet(const SetOptions& o) {
     options.name = o.name.empty() ? GetExportBaseName(o.inputs.front()) : o.name;
     options.folder = o.folder;
     options.existing = o.force ? IconSetExisting::Replace : IconSetExisting::Refuse;
+    std::vector<CSizeSourceOption> sources;
+    if (!ParseSizeSources(o.sources, o.inputs, sources))
+        return 2;
     for (const std::string& input : o.inputs)
         if (options.vectorSource.empty() && IsVectorSourcePath(input))
             options.vectorSource = input;
@@ -106,9 +112,17 @@ int MakeSet(const SetOptions& o) {
     std::vector<const CIcoImage*> items;
     for (const CIcoImage& item : session.m_images.m_arrImages)
         items.push_back(&item);
+    options.forcedSources = ForcedPages(sources, session.m_images.m_arrImages);
     CIconSetWriter writer(session.m_ui);
     CIconSetOutcome outcome;
-    if (!writer.Write(items, options, outcome)) {
+    if (!writer.Prepare(items, options, outcome)) {
+        std::cerr << "velmora-cli: " << outcome.error << '\n';
+        return 1;
+    }
+    // The targets' sizes are known once their pictures are planned, before any is written.
+    if (!SizeSourcesAmong(sources, outcome.madeSizes))
+        return 2;
+    if (!writer.Place(options, outcome)) {
         std::cerr << "velmora-cli: " << outcome.error << '\n';
         return 1;
     }
@@ -132,8 +146,8 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
         "Make the icon sets a project ships: for the web, Windows, macOS, Linux and the "
         "Windows Store");
     cmd->add_option("inputs", options->inputs,
-                    "Image files (every page is a source; each size is made from the smallest "
-                    "page at least that large)")
+                    "Image files (every page is a source; each size is a page of that size kept as "
+                    "it is, else an SVG drawn afresh, else the smallest page at least that large)")
         ->required();
     cmd->add_option("--target", options->targets,
                     "favicon, windows, macos, linux or store; repeatable or a comma list")
@@ -158,6 +172,10 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
                   "background colour with the artwork inside");
     cmd->add_flag("--macos-shadow", options->macosShadow,
                   "A soft shadow below the macOS plate (implies --macos-grid)");
+    cmd->add_option("--source", options->sources,
+                    "SIZES=FILE: make the targets' pictures of these sizes from the pages of FILE, "
+                    "one of the inputs, only (e.g. 16,20=logo-small.svg); repeatable")
+        ->allow_extra_args(false);
     cmd->add_flag("--force", options->force, "Replace files of the set that exist already");
     cmd->callback([options, &exitCode] { exitCode = MakeSet(*options); });
 }

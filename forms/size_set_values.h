@@ -17,6 +17,8 @@ public:
     std::vector<int> customSizes;
     bool sharpen = true;
     bool lowDepth = false;
+    // One set from all the selected items together, instead of one set from each.
+    bool together = false;
 
     bool IsCustom() const { return preset == presetCount; }
 };

@@ -159,7 +159,7 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
     }
 
     // Every file, in memory, before anything is written.
-    CSetSizeMaker sizes(items);
+    CSetSizeMaker sizes(items, options.forcedSources);
     std::vector<CIconSetFile> files;
     for (const CIconSetTargetEntry& target : GetIconSetTargets()) {
         bool chosen = false;
@@ -179,6 +179,7 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
     if (!EncodePictures(files, outcome.error))
         return false;
     outcome.enlargedSizes = sizes.EnlargedSizes();
+    outcome.madeSizes = sizes.MadeSizes();
     m_files = std::move(files);
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include "kit/color.h"
 #include "model/ico_image.h"
+#include "ops/size_set.h"
 
 class CUserInterface;
 
@@ -46,6 +47,8 @@ struct CIconSetOptions {
     // the artwork), with a soft shadow below the plate.
     bool macosGrid = false;
     bool macosShadow = false;
+    // Sizes made from some of the items only (velmora-cli's --source), in every target.
+    CForcedSources forcedSources;
 };
 
 // One file of a set, made in memory: its path below the set's folder and its bytes.
@@ -64,6 +67,7 @@ struct CIconSetOutcome {
     std::string error;                      // why the run failed, naming the file
     bool cancelled = false;                 // the person chose not to replace, or Cancel
     std::vector<int> enlargedSizes;         // sizes made by enlarging a smaller picture
+    std::vector<int> madeSizes;             // every size a picture was made at, ascending
 };
 
 // A target of the table: its name on the command line and in the window, and the

@@ -21,7 +21,8 @@ uint8_t Blend(uint8_t value, uint8_t alpha, uint8_t background) {
 
 }  // namespace
 
-CSetSizeMaker::CSetSizeMaker(std::vector<const CIcoImage*> items) : m_arrItems(std::move(items)) {}
+CSetSizeMaker::CSetSizeMaker(std::vector<const CIcoImage*> items, CForcedSources forced)
+    : m_arrItems(std::move(items)), m_forced(std::move(forced)) {}
 
 CSetSizeMaker::~CSetSizeMaker() = default;
 
@@ -30,13 +31,13 @@ bool CSetSizeMaker::Make(int size, kit::Image& icon, std::string& error) {
         icon = made->second;  // shares the pixels
         return true;
     }
-    const CIcoImage* source = ChooseSizeSource(m_arrItems, size);
+    const CIcoImage* source = ChooseSizeSource(PagesForSize(m_arrItems, m_forced, size), size);
     if (!source) {
         error = "there is no picture to make the icons from";
         return false;
     }
     CIcoImage made;
-    if (!MakeSquareIcon(*source, size, SetPictureOptions(), made, error))
+    if (!MakeSizeFrom(*source, size, SetPictureOptions(), made, error))
         return false;
     icon = made;
     m_made[size] = icon;
@@ -49,7 +50,7 @@ bool CSetSizeMaker::MakeAll(const std::vector<int>& sizes, std::string& error) {
         if (!m_made.count(size) && std::find(missing.begin(), missing.end(), size) == missing.end())
             missing.push_back(size);
     std::vector<CIcoImage> made;
-    if (!MakeSizeSet(m_arrItems, missing, SetPictureOptions(), made, error))
+    if (!MakeSizeSet(m_arrItems, missing, SetPictureOptions(), made, error, m_forced))
         return false;
     for (size_t i = 0; i < made.size(); ++i)
         m_made[missing[i]] = made[i];
@@ -59,9 +60,16 @@ bool CSetSizeMaker::MakeAll(const std::vector<int>& sizes, std::string& error) {
 std::vector<int> CSetSizeMaker::EnlargedSizes() const {
     std::vector<int> enlarged;
     for (const auto& [size, icon] : m_made)
-        if (SizeIsEnlarged(m_arrItems, size))
+        if (SizeIsEnlarged(PagesForSize(m_arrItems, m_forced, size), size))
             enlarged.push_back(size);
     return enlarged;
+}
+
+std::vector<int> CSetSizeMaker::MadeSizes() const {
+    std::vector<int> sizes;
+    for (const auto& [size, icon] : m_made)
+        sizes.push_back(size);
+    return sizes;
 }
 
 kit::Image FlattenOnto(const kit::Image& picture, kit::RgbQuad background) {

@@ -9,17 +9,18 @@
 #include "kit/color.h"
 #include "kit/image.h"
 #include "model/ico_image.h"
+#include "ops/size_set.h"
 
 // The largest square picture a set makes.
 inline constexpr int kLargestSetPicture = 2048;
 
-// Makes square sizes from the items of a set with the size-set maker (a vector source
-// drawn at each size, else the best page shrunk in linear light and sharpened where
-// small); 24-bit with an alpha plane, the picture centred with its aspect ratio kept.
-// Every size of every target is made here, once per size.
+// Makes square sizes from the items of a set with the size-set maker (each size from the
+// page ChooseSizeSource picks among the items, or among its forced pages); 24-bit with an
+// alpha plane, the picture centred with its aspect ratio kept. Every size of every target
+// is made here, once per size.
 class CSetSizeMaker {
 public:
-    explicit CSetSizeMaker(std::vector<const CIcoImage*> items);
+    explicit CSetSizeMaker(std::vector<const CIcoImage*> items, CForcedSources forced = {});
     ~CSetSizeMaker();
 
     // False with error set when there is no item, the size is outside
@@ -30,9 +31,12 @@ public:
     bool MakeAll(const std::vector<int>& sizes, std::string& error);
     // The sizes made so far by enlarging a smaller picture, ascending.
     std::vector<int> EnlargedSizes() const;
+    // The sizes made so far, ascending.
+    std::vector<int> MadeSizes() const;
 
 private:
     std::vector<const CIcoImage*> m_arrItems;
+    CForcedSources m_forced;
     std::map<int, kit::Image> m_made;
 };
 

@@ -73,34 +73,61 @@ int BlackIndex(CIcoImage& item) {
     return freed;
 }
 
+bool IsKeptAsIs(const CIcoImage& page, int size) {
+    return !HasVectorSource(page) && size > 0 && page.width() == static_cast<uint32_t>(size) &&
+           page.height() == static_cast<uint32_t>(size);
+}
+
+// Of the pages the test accepts, the first that no later one is better than.
+template <typename Accept, typename Better>
+const CIcoImage* BestPage(const std::vector<const CIcoImage*>& pages, Accept accept,
+                          Better better) {
+    const CIcoImage* best = nullptr;
+    for (const CIcoImage* page : pages)
+        if (accept(*page) && (!best || better(*page, *best)))
+            best = page;
+    return best;
+}
+
 }  // namespace
 
 const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, int size) {
-    // A vector drawing is drawn afresh at every size, so it beats any raster page.
-    for (const CIcoImage* page : pages)
-        if (HasVectorSource(*page))
-            return page;
-    const CIcoImage* best = nullptr;
-    for (const CIcoImage* page : pages) {
-        if (LongerSide(*page) < static_cast<uint32_t>(size))
-            continue;
-        if (!best || LongerSide(*page) < LongerSide(*best) ||
-            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
-            best = page;
-    }
-    if (best)
-        return best;
-    for (const CIcoImage* page : pages)
-        if (!best || LongerSide(*page) > LongerSide(*best) ||
-            (LongerSide(*page) == LongerSide(*best) && Richer(*page, *best)))
-            best = page;
-    return best;
+    const auto wanted = static_cast<uint32_t>(std::max(size, 0));
+    const auto keptAsIs = [size](const CIcoImage& page) { return IsKeptAsIs(page, size); };
+    const auto isVector = [](const CIcoImage& page) { return HasVectorSource(page); };
+    const auto largeEnough = [wanted](const CIcoImage& page) { return LongerSide(page) >= wanted; };
+    const auto any = [](const CIcoImage&) { return true; };
+    const auto smaller = [](const CIcoImage& a, const CIcoImage& b) {
+        return LongerSide(a) < LongerSide(b) || (LongerSide(a) == LongerSide(b) && Richer(a, b));
+    };
+    const auto larger = [](const CIcoImage& a, const CIcoImage& b) {
+        return LongerSide(a) > LongerSide(b) || (LongerSide(a) == LongerSide(b) && Richer(a, b));
+    };
+    if (const CIcoImage* kept = BestPage(pages, keptAsIs, Richer))
+        return kept;
+    const auto vectorLargeEnough = [&](const CIcoImage& page) {
+        return isVector(page) && largeEnough(page);
+    };
+    if (const CIcoImage* drawn = BestPage(pages, vectorLargeEnough, smaller))
+        return drawn;
+    if (const CIcoImage* drawn = BestPage(pages, isVector, larger))
+        return drawn;
+    // No vector page from here on.
+    if (const CIcoImage* shrunk = BestPage(pages, largeEnough, smaller))
+        return shrunk;
+    return BestPage(pages, any, larger);
 }
 
 bool SizeIsEnlarged(const std::vector<const CIcoImage*>& pages, int size) {
     const CIcoImage* source = ChooseSizeSource(pages, size);
     return source && !HasVectorSource(*source) && size > 0 &&
            LongerSide(*source) < static_cast<uint32_t>(size);
+}
+
+const std::vector<const CIcoImage*>& PagesForSize(const std::vector<const CIcoImage*>& pages,
+                                                  const CForcedSources& forced, int size) {
+    const auto found = forced.find(size);
+    return found != forced.end() ? found->second : pages;
 }
 
 std::string EnlargedSizesText(const std::vector<int>& sizes) {
@@ -221,35 +248,75 @@ void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
             }
 }
 
-bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<int>& sizes,
-                 const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error) {
-    // Sizes drawn from a vector source are drawn together: the document is read once
-    // and two processes draw.
-    const CIcoImage* vector = nullptr;
-    std::vector<kit::codecs::svg::DrawSize> drawSizes;
-    std::vector<kit::Image> drawn;
-    for (int size : sizes) {
-        const CIcoImage* source = ChooseSizeSource(pages, size);
-        if (!source || !HasVectorSource(*source) || (vector && vector != source))
-            continue;
-        if (!CheckSquareSource(*source, size, options, error))
-            return false;
-        vector = source;
-        drawSizes.push_back(FitInSquare(*source, size));
-    }
-    if (drawSizes.size() > 1 && !DrawVectorSourceSizes(*vector, drawSizes, drawn, error))
+bool MakeSizeFrom(const CIcoImage& source, int size, const CSizeSetOptions& options,
+                  CIcoImage& icon, std::string& error) {
+    if (!IsKeptAsIs(source, size))
+        return MakeSquareFrom(source, size, options, nullptr, icon, error);
+    if (!CheckSquareSource(source, size, options, error))
         return false;
-    size_t nextDrawn = 0;
+    // The page's own pixels, its transparency as alpha: the same picture at the set's depth.
+    CIcoImage copy;
+    if (!copy.create(source.width(), source.height(), 24) || !copy.alphaCreate(0)) {
+        error = copy.lastError();
+        return false;
+    }
+    const int transIndex = source.bpp() <= 8 ? source.transIndex() : -1;
+    for (uint32_t y = 0; y < source.height(); ++y)
+        for (uint32_t x = 0; x < source.width(); ++x) {
+            kit::RgbQuad colour = source.pixelColor(x, y, true);
+            if (transIndex >= 0 && source.pixelIndex(x, y) == transIndex)
+                colour.reserved = 0;
+            copy.setPixelColor(x, y, colour, true);
+        }
+    copy.m_strFileName = source.m_strFileName;
+    icon = std::move(copy);
+    return true;
+}
+
+bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<int>& sizes,
+                 const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error,
+                 const CForcedSources& forced) {
+    std::vector<const CIcoImage*> sources;
+    for (int size : sizes)
+        sources.push_back(ChooseSizeSource(PagesForSize(pages, forced, size), size));
+    // The sizes drawn from one vector source are drawn together: the document is read
+    // once and two processes draw.
+    std::vector<kit::Image> drawn(sizes.size());
+    std::vector<bool> isDrawn(sizes.size(), false);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const CIcoImage* vector = sources[i];
+        if (!vector || !HasVectorSource(*vector) || isDrawn[i])
+            continue;
+        std::vector<size_t> at;
+        std::vector<kit::codecs::svg::DrawSize> drawSizes;
+        for (size_t j = i; j < sizes.size(); ++j) {
+            if (sources[j] != vector)
+                continue;
+            if (!CheckSquareSource(*vector, sizes[j], options, error))
+                return false;
+            at.push_back(j);
+            drawSizes.push_back(FitInSquare(*vector, sizes[j]));
+        }
+        if (at.size() < 2)
+            continue;
+        std::vector<kit::Image> outs;
+        if (!DrawVectorSourceSizes(*vector, drawSizes, outs, error))
+            return false;
+        for (size_t k = 0; k < at.size(); ++k) {
+            drawn[at[k]] = std::move(outs[k]);
+            isDrawn[at[k]] = true;
+        }
+    }
     std::vector<CIcoImage> low;
     int page = 0;
-    for (int size : sizes) {
-        const CIcoImage* source = ChooseSizeSource(pages, size);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const CIcoImage* source = sources[i];
         if (!source)
             break;
+        const int size = sizes[i];
         CIcoImage icon;
-        kit::Image* picture =
-            source == vector && nextDrawn < drawn.size() ? &drawn[nextDrawn++] : nullptr;
-        if (!MakeSquareFrom(*source, size, options, picture, icon, error))
+        if (isDrawn[i] ? !MakeSquareFrom(*source, size, options, &drawn[i], icon, error)
+                       : !MakeSizeFrom(*source, size, options, icon, error))
             return false;
         icon.setFrame(page++);
         if (options.m_bLowDepth && (size == 16 || size == 32 || size == 48)) {

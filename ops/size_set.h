@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,16 +41,29 @@ std::vector<int> PresetSizes(const CSizePreset& preset);
 // The preset of that name, nullptr when there is none.
 const CSizePreset* FindSizePreset(std::string_view name);
 
-// The page to make a square icon of this size from: the first page that keeps a vector
-// source (drawn afresh at any size), else the smallest page at least that
-// large (a hand-made small icon is kept rather than shrunk from a big one; of pages of
-// one size the deeper, then the one with alpha), else the largest page. nullptr for
-// no pages.
+// The page to make a square icon of this size from, among all the pages given:
+//  1. a raster page of exactly size x size: hand-made pixels are kept as they are, never
+//     redrawn (MakeSizeFrom copies it, neither resized nor sharpened);
+//  2. else a page that keeps a vector source, drawn afresh at the size: the one whose own
+//     size is the nearest at or above the size, else the largest. Its own size is the
+//     longer side of its page: the drawing's own size as imported (or the size it was
+//     resampled to), so an SVG of 16 pixels is the source of 16 and one of 512 that of 256;
+//  3. else the smallest raster page at least that large (its longer side), shrunk;
+//  4. else the largest page, enlarged.
+// Of pages that tie, the richer (deeper, then with alpha), then the first given. nullptr
+// for no pages.
 const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, int size);
 
-// Whether the size is made by enlarging a raster page: the page ChooseSizeSource picks
-// keeps no vector source and is smaller than the size.
+// Whether the size is made by enlarging a raster page (step 4 above): the page
+// ChooseSizeSource picks keeps no vector source and is smaller than the size.
 bool SizeIsEnlarged(const std::vector<const CIcoImage*>& pages, int size);
+
+// Sizes whose source is chosen among some pages only (velmora-cli's --source): for each
+// size listed, the pages ChooseSizeSource looks at.
+using CForcedSources = std::map<int, std::vector<const CIcoImage*>>;
+// The pages the size's source is chosen among: its forced pages, else all the pages.
+const std::vector<const CIcoImage*>& PagesForSize(const std::vector<const CIcoImage*>& pages,
+                                                  const CForcedSources& forced, int size);
 
 // "the size 512 was enlarged from a smaller picture", "the sizes 256 and 512 were ...",
 // "the sizes 64, 256 and 512 were ..." for sizes in order; empty for none.
@@ -66,8 +80,16 @@ bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& opti
 // entry and alpha 0, so the icon writer marks them in the AND mask.
 void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out);
 
-// Every size from the pages of one source (in the order of sizes, the low-depth
-// versions after them), appended to made; each keeps the source's file name and gets
+// The square icon of this size from the page ChooseSizeSource picked for it: a raster
+// page of exactly that size copied pixel for pixel (24 bits with alpha, keeping the
+// source's file name), any other made by MakeSquareIcon. False with error set as there.
+bool MakeSizeFrom(const CIcoImage& source, int size, const CSizeSetOptions& options,
+                  CIcoImage& icon, std::string& error);
+
+// Every size from the pages of one source, each from the page ChooseSizeSource picks
+// among them (or among the size's forced pages), in the order of sizes, the low-depth
+// versions after them; appended to made; each keeps its source page's file name and gets
 // the next page index. False with error set when an image cannot be made.
 bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<int>& sizes,
-                 const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error);
+                 const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error,
+                 const CForcedSources& forced = {});

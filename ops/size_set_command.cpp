@@ -46,8 +46,17 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
     options.m_bSharpen = values.sharpen;
     options.m_bLowDepth = values.lowDepth;
 
+    std::vector<int> selectedRows = list.GetSelectedRows();
+    if (values.together) {
+        // In the order the list shows them: the set is named after the first one seen.
+        std::vector<int> onScreen;
+        for (const int row : list.GetRowsOnScreen())
+            if (std::find(selectedRows.begin(), selectedRows.end(), row) != selectedRows.end())
+                onScreen.push_back(row);
+        selectedRows = std::move(onScreen);
+    }
     std::vector<const CIcoImage*> selected;
-    for (const int row : list.GetSelectedRows()) {
+    for (const int row : selectedRows) {
         const int index = list.GetItemData(row);
         if (index < 0 || static_cast<size_t>(index) >= images.m_arrImages.size())
             throw std::out_of_range("list row " + std::to_string(row) + " names no item");
@@ -56,14 +65,21 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
     const CItemSnapshot snapshot(selected);
     const std::vector<const CIcoImage*>& sources = snapshot.Items();
 
-    // Each source's set, made off the window's thread; errors collected once each.
-    std::vector<std::vector<CIcoImage>> sets(sources.size());
+    // Each source's set, or with together one set from all of them, made off the window's
+    // thread; errors collected once each.
+    std::vector<std::vector<const CIcoImage*>> groups;
+    for (const CIcoImage* source : sources)
+        if (!values.together || groups.empty())
+            groups.push_back({source});
+        else
+            groups.front().push_back(source);
+    std::vector<std::vector<CIcoImage>> sets(groups.size());
     std::vector<std::string> reasons;
     if (!RunLongWork(ui, flags, "Making icon sizes...", [&](CWorkProgress& progress) {
-            progress.SetTotal(static_cast<int>(sources.size()));
-            for (size_t i = 0; i < sources.size(); ++i) {
+            progress.SetTotal(static_cast<int>(groups.size()));
+            for (size_t i = 0; i < groups.size(); ++i) {
                 std::string error;
-                if (!MakeSizeSet({sources[i]}, sizes, options, sets[i], error)) {
+                if (!MakeSizeSet(groups[i], sizes, options, sets[i], error)) {
                     sets[i].clear();
                     if (std::find(reasons.begin(), reasons.end(), error) == reasons.end())
                         reasons.push_back(error);
@@ -73,11 +89,13 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
         }))
         return false;
 
+    // A set is named after its first source's file.
     std::vector<CIcoImage> made;
-    for (size_t i = 0; i < sources.size(); ++i) {
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const std::string& fileName = groups[i].front()->m_strFileName;
         for (CIcoImage& item : sets[i]) {
-            item.m_strFileName = sources[i]->m_strFileName;
-            item.setFrame(NextFreePage(images.m_arrImages, made, sources[i]->m_strFileName));
+            item.m_strFileName = fileName;
+            item.setFrame(NextFreePage(images.m_arrImages, made, fileName));
             made.push_back(std::move(item));
         }
     }

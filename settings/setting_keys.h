@@ -38,11 +38,12 @@ inline constexpr IntSetting kImportFilter{"import_filter", 1};
 inline constexpr IntSetting kExportFilter{"export_filter", 4};
 inline constexpr IntSetting kExportIndividualEncoder{"export_individual_encoder", 3};
 // The size-set command's last preset (an index into kSizePresets of ops/size_set.h),
-// its custom list as typed, and its two check boxes.
+// its custom list as typed, and its check boxes.
 inline constexpr IntSetting kSizePreset{"size_preset", 0};
 inline constexpr TextSetting kSizeCustom{"size_custom", ""};
 inline constexpr IntSetting kSizeSharpen{"size_sharpen", 1};
 inline constexpr IntSetting kSizeLowDepth{"size_low_depth", 0};
+inline constexpr IntSetting kSizeTogether{"size_together", 0};
 // Icon export: 1 writes every 32-bit image as a PNG entry, not only the large ones.
 inline constexpr IntSetting kPngEntriesAll{"png_entries_all", 0};
 // PNG writing: 1 spends the time for the smallest files (Zopfli).

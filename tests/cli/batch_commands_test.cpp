@@ -636,3 +636,69 @@ TEST_F(BatchCommands, WebpIsReadByEveryCommandAndWrittenLosslesslyAsDwebpShows) 
     }
     EXPECT_EQ(Pages("a.ico").size(), 1u);
 }
+
+TEST_F(BatchCommands, SourceForcesAnInputsPagesForSomeSizesOfOneSet) {
+    std::ofstream(File("red.svg")) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
+                                      "height=\"16\"><rect width=\"16\" height=\"16\" "
+                                      "fill=\"#ff0000\"/></svg>";
+    kit::Image blue;
+    ASSERT_TRUE(blue.create(64, 64, 24));
+    blue.alphaCreate(255);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+            blue.setPixelColor(x, y, kit::RgbQuad{255, 0, 0, 0});
+    Save(blue, "blue.png", IMAGE_TYPE_PNG);
+    // Width and whether the centre is red (else blue) of every page, in file order.
+    using Made = std::vector<std::pair<uint32_t, bool>>;
+    const auto colours = [&](const std::string& file) {
+        Made out;
+        const std::vector<kit::Image> pages = Pages(file);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const kit::RgbQuad c = pages[i].pixelColor(pages[i].width() / 2, pages[i].height() / 2);
+            EXPECT_TRUE((c.red == 255) != (c.blue == 255)) << file << " " << i;
+            out.emplace_back(pages[i].width(), c.red == 255);
+        }
+        return out;
+    };
+
+    // One set from both inputs, every size drawn from the drawing by the rule alone; with
+    // 20 and 32 forced onto the picture (named another way), those are shrunk from it.
+    ASSERT_EQ(Run("icon blue.png red.svg --sizes 16,20,32 --source 20,32=./blue.png -o out.ico"), 0)
+        << Errors();
+    EXPECT_EQ(colours("out.ico"), (Made{{32, false}, {20, false}, {16, true}}));
+    ASSERT_EQ(Run("cursor blue.png red.svg --sizes 16,32 --source 16=blue.png -o out.cur"), 0)
+        << Errors();
+    EXPECT_EQ(colours("out.cur"), (Made{{32, true}, {16, false}}));
+    ASSERT_EQ(Run("set blue.png red.svg --target favicon --source 16=blue.png -o site"), 0)
+        << Errors();
+    EXPECT_EQ(colours("site/favicon.ico"), (Made{{48, true}, {32, true}, {16, false}}));
+
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"icon blue.png red.svg --sizes 16 --source 16 -o bad.ico",
+         "bad value \"16\" for --source"},
+        {"icon blue.png red.svg --sizes 16 --source =red.svg -o bad.ico", "bad value"},
+        {"icon blue.png red.svg --sizes 16 --source 16= -o bad.ico", "bad value"},
+        {"icon blue.png red.svg --sizes 16 --source 0=red.svg -o bad.ico", "bad value"},
+        {"icon blue.png --sizes 16 --source 16=red.svg -o bad.ico",
+         "--source 16=red.svg: red.svg is not one of the inputs"},
+        {"icon blue.png red.svg --sizes 16,32 --source 16=red.svg --source 32,16=blue.png -o "
+         "bad.ico",
+         "the size 16 has two sources: --source 16=red.svg and --source 32,16=blue.png"},
+        {"icon blue.png red.svg --sizes 16 --source 24=red.svg -o bad.ico",
+         "--source 24=red.svg: the size 24 is not one of the sizes made"},
+        {"icon blue.png red.svg --source 16=red.svg -o bad.ico", "--source needs --sizes"},
+        {"cursor blue.png --sizes 32 --source 48=blue.png -o bad.cur", "the size 48 is not one"},
+        {"set blue.png red.svg --target favicon --source 64=red.svg -o bad",
+         "the size 64 is not one of the sizes made"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.arguments), 2) << c.arguments;
+        EXPECT_NE(Errors().find(c.says), std::string::npos) << c.arguments << ": " << Errors();
+        for (const char* written : {"bad.ico", "bad.cur", "bad"})
+            EXPECT_FALSE(fs::exists(File(written))) << c.arguments;
+    }
+}

@@ -204,3 +204,43 @@ TEST(CreateIconSizes, CancelWhileTheSizesAreMadeAppendsNothing) {
     ASSERT_FALSE(f.ui.mainWindowEnabled.empty());
     EXPECT_TRUE(f.ui.mainWindowEnabled.back());
 }
+
+TEST(CreateIconSizes, TogetherMakesOneSetFromAllSelectedItemsNamedAfterTheFirst) {
+    Fixture f({MakeItem(24, 64, 64, "/p/a.png", 0, true, 9),
+               MakeItem(24, 16, 16, "/p/b.png", 0, true, 7),
+               MakeItem(24, 48, 48, "/p/c.png", 2, true, 5)});
+    f.list->rows().SelectAll();
+    const int firstRow = f.list->GetSelectedRows().front();
+    const std::string first =
+        f.images.m_arrImages[static_cast<size_t>(f.list->GetItemData(firstRow))].m_strFileName;
+    const auto before = f.Items();
+    CSizeSetValues remembered;
+    CSizeSetValues answer = Answer(kCustom, {16, 32, 48});
+    answer.together = true;
+    f.ui.sizeSet = answer;
+    ASSERT_TRUE(CreateIconSizes(f.images, *f.list, f.ui, remembered));
+    EXPECT_TRUE(remembered.together);
+    ASSERT_EQ(f.images.m_arrImages.size(), before.size() + 3);
+
+    // One set: each size once, all named after the first selected row's file, each page
+    // index free; 16 and 48 are the hand-made pages of b and c as they are.
+    std::set<std::pair<std::string, int>> identities;
+    std::vector<uint32_t> widths;
+    for (const CIcoImage& item : f.images.m_arrImages) {
+        identities.insert({item.m_strFileName, item.frame()});
+        if (std::find(before.begin(), before.end(),
+                      std::make_tuple(item.m_strFileName, item.frame(), item.width(),
+                                      item.bpp())) != before.end())
+            continue;
+        EXPECT_EQ(item.m_strFileName, first);
+        widths.push_back(item.width());
+        if (item.width() != 32) {
+            EXPECT_EQ(FillOf(item), item.width() == 16 ? 7 : 5) << item.width();
+            EXPECT_EQ(item.alphaAt(3, 3), 128) << item.width();
+        }
+    }
+    EXPECT_EQ(identities.size(), f.images.m_arrImages.size());
+    std::sort(widths.begin(), widths.end());
+    EXPECT_EQ(widths, (std::vector<uint32_t>{16, 32, 48}));
+    EXPECT_EQ(f.list->GetSelectedRows().size(), 3u);
+}

@@ -9,6 +9,7 @@
 
 #include "kit/codec.h"
 #include "kit/image_types.h"
+#include "model/vector_source.h"
 
 namespace {
 
@@ -39,20 +40,128 @@ CIcoImage Disc() {
 
 }  // namespace
 
-TEST(SizeSet, EachSizeComesFromTheSmallestPageAtLeastThatLargeElseTheLargest) {
-    const CIcoImage p16 = Page(16, 16, 8);
-    const CIcoImage p48 = Page(48, 48, 8);
-    const CIcoImage p48Rich = Page(48, 48, 24, true);
-    const CIcoImage p32x64 = Page(32, 64, 24);
-    const std::vector<const CIcoImage*> pages = {&p16, &p48, &p48Rich, &p32x64};
-    struct Case {
-        int size;
-        const CIcoImage* expected;
+TEST(SizeSet, EachSizeTakesAnExactRasterPageElseTheNearestVectorAtOrAboveElseShrinksOrEnlarges) {
+    // A page by its size, whether it keeps a vector source, and its depth.
+    struct PageSpec {
+        uint32_t width;
+        uint32_t height;
+        bool vector = false;
+        int bpp = 24;
     };
-    for (const Case& c : {Case{8, &p16}, Case{16, &p16}, Case{17, &p48Rich}, Case{48, &p48Rich},
-                          Case{60, &p32x64}, Case{256, &p32x64}})
-        EXPECT_EQ(ChooseSizeSource(pages, c.size), c.expected) << c.size;
+    struct Case {
+        std::vector<PageSpec> pages;
+        int size;
+        int chosen;  // index into pages
+        bool enlarged;
+    };
+    const std::vector<PageSpec> raster = {
+        {16, 16, false, 8}, {16, 16}, {32, 24}, {64, 64, false, 8}, {64, 64}};
+    const std::vector<PageSpec> mixed = {{48, 48}, {16, 16, true}, {512, 512, true}, {16, 16}};
+    const Case cases[] = {
+        // An exact raster page is kept, the richer of two; a non-square one is not exact.
+        {raster, 16, 1, false},
+        {raster, 24, 2, false},
+        {raster, 32, 2, false},
+        {raster, 40, 4, false},
+        {raster, 64, 4, false},
+        {raster, 8, 1, false},
+        {raster, 100, 4, true},
+        // Kept raster pages beat vector ones; else the vector of the nearest own size at or
+        // above, else the largest vector; raster pages are not shrunk while a vector exists.
+        {mixed, 16, 3, false},
+        {mixed, 48, 0, false},
+        {mixed, 12, 1, false},
+        {mixed, 20, 2, false},
+        {mixed, 256, 2, false},
+        {mixed, 1024, 2, false},
+        {{{16, 16, true}, {32, 32, true}, {256, 256}}, 128, 1, false},
+        {{{16, 16, true}, {16, 16, true}}, 16, 0, false},
+        {{{512, 256, true}, {300, 300, true}}, 400, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<CIcoImage> items;
+        for (const PageSpec& spec : c.pages) {
+            items.push_back(Page(spec.width, spec.height, spec.bpp, spec.bpp == 24));
+            if (spec.vector)
+                items.back().m_pVectorSource = std::make_shared<const kit::BulkBytes>(1, '<');
+        }
+        std::vector<const CIcoImage*> pages;
+        for (const CIcoImage& item : items)
+            pages.push_back(&item);
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", " << c.pages.size() << " pages");
+        EXPECT_EQ(ChooseSizeSource(pages, c.size), pages[static_cast<size_t>(c.chosen)]);
+        EXPECT_EQ(SizeIsEnlarged(pages, c.size), c.enlarged);
+    }
     EXPECT_EQ(ChooseSizeSource({}, 16), nullptr);
+    EXPECT_FALSE(SizeIsEnlarged({}, 16));
+}
+
+TEST(SizeSet, AKeptPageIsCopiedPixelForPixelAndAForcedSizeLooksOnlyAtItsPages) {
+    // One-pixel checks: any resize or sharpening would change them.
+    CIcoImage checks = Page(16, 16, 24, true);
+    CIcoImage paletted = Page(16, 16, 4);
+    paletted.setPaletteColor(1, RgbQuad{0, 0, 255, 0});
+    paletted.setPaletteColor(2, RgbQuad{255, 0, 0, 0});
+    paletted.setTransIndex(2);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const bool on = (x + y) % 2 == 0;
+            checks.setPixelColor(x, y, on ? RgbQuad{250, 250, 250, 0} : RgbQuad{5, 60, 5, 0});
+            checks.setAlphaAt(x, y, on ? 255 : static_cast<uint8_t>(x * 16));
+            paletted.setPixelIndex(x, y, on ? 1 : 2);
+        }
+    const CIcoImage big = Disc();
+    for (const CIcoImage* kept : {&checks, &paletted}) {
+        std::vector<CIcoImage> made;
+        std::string error;
+        ASSERT_TRUE(MakeSizeSet({&big, kept}, {16, 32}, {.m_bSharpen = true}, made, error))
+            << error;
+        ASSERT_EQ(made.size(), 2u);
+        ASSERT_EQ(made[0].width(), 16u);
+        EXPECT_EQ(made[0].bpp(), 24);
+        ASSERT_TRUE(made[0].alphaIsValid());
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                RgbQuad expected = kept->pixelColor(x, y, true);
+                if (kept->bpp() == 4 && kept->pixelIndex(x, y) == 2)
+                    expected.reserved = 0;
+                ASSERT_EQ(made[0].pixelColor(x, y, true), expected) << x << "," << y;
+            }
+
+        // With the 16 forced onto the disc, it is shrunk from there instead.
+        made.clear();
+        const CForcedSources forced = {{16, {&big}}};
+        ASSERT_TRUE(MakeSizeSet({&big, kept}, {16}, {}, made, error, forced)) << error;
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].alphaAt(0, 0), 0);  // the disc's clear corner
+        EXPECT_EQ(made[0].alphaAt(8, 8), 255);
+    }
+}
+
+TEST(SizeSet, EachVectorSourceDrawsTheSizesItIsNearestAbove) {
+    const auto vector = [](const std::string& side, const char* colour) {
+        const std::string text =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" + side +
+            "\"><rect width=\"100%\" height=\"100%\" fill=\"" + colour + "\"/></svg>";
+        const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+        CIcoImage item;
+        EXPECT_TRUE(kit::decode(item, data, text.size(), kit::IMAGE_TYPE_SVG)) << item.lastError();
+        item.m_pVectorSource = std::make_shared<const kit::BulkBytes>(data, data + text.size());
+        return item;
+    };
+    const CIcoImage small = vector("16", "#ff0000");
+    const CIcoImage large = vector("64", "#0000ff");
+    const std::vector<int> sizes = {8, 12, 16, 20, 48, 128};
+    std::vector<CIcoImage> made;
+    std::string error;
+    ASSERT_TRUE(MakeSizeSet({&large, &small}, sizes, {}, made, error)) << error;
+    ASSERT_EQ(made.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        ASSERT_EQ(made[i].width(), static_cast<uint32_t>(sizes[i]));
+        const RgbQuad centre = made[i].pixelColor(made[i].width() / 2, made[i].height() / 2, true);
+        EXPECT_EQ(centre, sizes[i] <= 16 ? (RgbQuad{0, 0, 255, 255}) : (RgbQuad{255, 0, 0, 255}));
+    }
 }
 
 TEST(SizeSet, SquaresKeepTheAspectRatioCentredOnTransparency) {

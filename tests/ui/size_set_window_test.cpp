@@ -123,3 +123,40 @@ TEST_F(SizeSetWindow, TheDialogOpensOnTheStoredChoiceAndTheCommandNeedsASelectio
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(window->Images().m_arrImages.size(), 1u);
 }
+
+TEST_F(SizeSetWindow, TogetherIsStoredAndMakesOneSetNamedAfterTheFirstSelectedRowShown) {
+    // Rows go by depth ascending, the list shows the deepest group first: b.png is seen first.
+    AddItem(8, 64, 64, "/nowhere/a.png");
+    AddItem(24, 40, 40, "/nowhere/b.png", true);
+    ClickRow(0);
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      List().RowRect(1).center());
+    const auto before = Items(*window);
+    CModalScript script;
+    script.On<CSizeSetDialog>([](CSizeSetDialog& dialog) {
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "together").isChecked());
+        Child<QRadioButton>(dialog, "favicon").click();
+        Toggle(Child<QCheckBox>(dialog, "together"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    EXPECT_TRUE(window->RunCommand(ID_CREATE_ICON_SIZES));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(ReadSetting(settings_keys::kSizeTogether), 1);
+    std::vector<uint32_t> made;
+    for (const auto& [file, page, width] : Items(*window))
+        if (std::find(before.begin(), before.end(), std::make_tuple(file, page, width)) ==
+            before.end()) {
+            EXPECT_EQ(file, "/nowhere/b.png");
+            made.push_back(width);
+        }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<uint32_t>{16, 32, 48}));
+
+    // The dialog opens on it the next time.
+    script.On<CSizeSetDialog>([](CSizeSetDialog& dialog) {
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "together").isChecked());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(window->RunCommand(ID_CREATE_ICON_SIZES));
+    EXPECT_TRUE(script.Done());
+}

@@ -66,6 +66,12 @@ CSizeSetDialog::CSizeSetDialog(CSizeSetValues& values, QWidget* parent)
     fields->addWidget(group);
     fields->addWidget(m_checkSharpen);
     fields->addWidget(m_checkLowDepth);
+    // One set from all the selected items: each size from the best of their pages.
+    m_checkTogether =
+        new QCheckBox(QStringLiteral("Make the sizes from all selected items &together"), this);
+    m_checkTogether->setObjectName(QStringLiteral("together"));
+    m_checkTogether->setChecked(m_values.together);
+    fields->addWidget(m_checkTogether);
     fields->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
@@ -91,5 +97,6 @@ void CSizeSetDialog::accept() {
     }
     m_values.sharpen = m_checkSharpen->isChecked();
     m_values.lowDepth = m_checkLowDepth->isChecked();
+    m_values.together = m_checkTogether->isChecked();
     QDialog::accept();
 }

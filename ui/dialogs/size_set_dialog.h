@@ -1,6 +1,7 @@
 // CSizeSetDialog: the "Create Icon Sizes" dialog, a view over CSizeSetValues: the
-// presets and a custom list of sizes, "Sharpen small sizes" and the 8-bit and 4-bit
-// versions. OK refuses a custom list that is not sizes of 1..1024 separated by commas.
+// presets and a custom list of sizes, "Sharpen small sizes", the 8-bit and 4-bit
+// versions and one set from all selected items together. OK refuses a custom list that is not sizes
+// of 1..1024 separated by commas.
 #pragma once
 
 #include <QDialog>
@@ -24,4 +25,5 @@ private:
     QLineEdit* m_editCustom;
     QCheckBox* m_checkSharpen;
     QCheckBox* m_checkLowDepth;
+    QCheckBox* m_checkTogether;
 };
