@@ -22,7 +22,8 @@ VELMORA_SEED_DIR=$PWD/$seeds build/asan/tests/codec_tests >/dev/null 2>&1 || tru
 declare -A ext_of=([bmp]="bmp" [gif]="gif" [jpg]="jpg jpeg" [png]="png" [ico]="ico" [tif]="tif tiff"
                    [tga]="tga" [pcx]="pcx" [wbmp]="wbmp" [wmf]="wmf emf" [jp2]="jp2 j2k" [jpc]="jpc j2c"
                    [pgx]="pgx" [pnm]="pnm pgm ppm pbm pam" [ras]="ras" [mng]="mng jng"
-                   [svg]="svg svgz" [webp]="webp" [avif]="avif" [heic]="heic heif" [jxl]="jxl")
+                   [svg]="svg svgz" [webp]="webp" [avif]="avif" [heic]="heic heif" [jxl]="jxl"
+                   [icns]="icns")
 for name in "${!ext_of[@]}"; do
   [ -n "$only" ] && [[ " $only " != *" $name "* ]] && continue
   corpus=build/fuzz/corpus/$name findings=build/fuzz/findings/$name

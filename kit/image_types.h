@@ -28,6 +28,7 @@ enum ImageType : int {
     IMAGE_TYPE_AVIF = 20,
     IMAGE_TYPE_HEIC = 21,
     IMAGE_TYPE_JXL = 22,
+    IMAGE_TYPE_ICNS = 24,
 };
 
 }  // namespace kit

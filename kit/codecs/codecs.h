@@ -29,5 +29,6 @@ Codec webpCodec();
 Codec avifCodec();
 Codec heicCodec();
 Codec jxlCodec();
+Codec icnsCodec();
 
 }  // namespace kit::codecs

@@ -28,6 +28,7 @@ const std::vector<Codec>& allCodecs() {
         curCodec(),
         wmfCodec(),
         svgCodec(),  // markup with an <svg element, or gzip holding it
+        icnsCodec(),
         // Weak sniffers last.
         tgaCodec(),
         wbmpCodec(),
