@@ -24,7 +24,7 @@ struct ExtensionType {
     int type;
 };
 
-constexpr std::array<ExtensionType, 32> kExtensionTypes{{
+constexpr std::array<ExtensionType, 33> kExtensionTypes{{
     {"bmp", IMAGE_TYPE_BMP},   {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
     {"jpeg", IMAGE_TYPE_JPG},  {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
     {"tiff", IMAGE_TYPE_TIF},  {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
@@ -35,7 +35,7 @@ constexpr std::array<ExtensionType, 32> kExtensionTypes{{
     {"ras", IMAGE_TYPE_RAS},   {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
     {"webp", IMAGE_TYPE_WEBP}, {"avif", IMAGE_TYPE_AVIF}, {"heic", IMAGE_TYPE_HEIC},
     {"heif", IMAGE_TYPE_HEIC}, {"jxl", IMAGE_TYPE_JXL},   {"svg", IMAGE_TYPE_SVG},
-    {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},
+    {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},   {"icns", IMAGE_TYPE_ICNS},
 }};
 
 constexpr std::string_view kAllSupportedFiles = "All Supported Files";
@@ -73,6 +73,7 @@ constexpr std::array<FilterEntry, kImportFileFilterCount - kImageFileFilterCount
     {"HEIC (*.heic; *.heif)", "*.heic;*.heif"},
     {"JPEG XL (*.jxl)", "*.jxl"},
     {"Windows Cursor (*.cur)", "*.cur"},
+    {"Apple Icon Image (*.icns)", "*.icns"},
 }};
 
 void AppendFilterEntry(std::string& filter, std::string_view description,

@@ -25,10 +25,10 @@ inline constexpr int kImageFileFilterCount = 15;
 
 // The Import dialog's list: the pairs of BuildImageFileFilter, then those of the formats
 // only the import reads (Scalable Vector Graphics, WebP, AVIF, HEIC, JPEG XL, Windows
-// Cursor), in the same form. Its "All Supported Files" names every extension the import
-// reads: the shared pattern, then the others in the extension table's order.
+// Cursor, Apple Icon Image), in the same form. Its "All Supported Files" names every extension the
+// import reads: the shared pattern, then the others in the extension table's order.
 std::string BuildImportFileFilter();
-inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 6;
+inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 7;
 
 // Marker returned for a filter position whose format cannot be written.
 inline constexpr const char* kFormatNotSupported = "format_not_supported";

@@ -5,7 +5,9 @@
 // 1-bit mask of their size's mono entry as alpha, as the icon reader does with an AND
 // mask. The other chunks (table of contents, version, name, the dark variant) and the
 // mask entries are no pages.
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
@@ -83,9 +85,17 @@ struct Page {
     const Chunk* mask;  // the chunk whose bytes give the alpha, if any
 };
 
+// The entry types whose chunks other entries take their masks from.
+constexpr char kMaskTypes[][5] = {"ICN#", "icm#", "ics#", "ich#", "s8mk", "l8mk", "h8mk", "t8mk"};
+constexpr size_t kMaskTypeCount = std::size(kMaskTypes);
+
+// More pages than any icon file holds; the rest of a file past them is not read, so that
+// a file of countless tiny chunks costs no more than one of this many.
+constexpr size_t kMaxPages = 1024;
+
 struct Layout {
-    std::vector<Chunk> chunks;
     std::vector<Page> pages;
+    std::array<Chunk, kMaskTypeCount> masks{};  // the first chunk of each mask type
     std::string warning;
 };
 
@@ -154,8 +164,9 @@ const Chunk* maskOf(const Layout& layout, const Page& page) {
     if ((page.form != Form::Rgb && page.form != Form::Indexed4 && page.form != Form::Indexed8) ||
         type.mask[0] == 0)
         return nullptr;
-    for (const Chunk& chunk : layout.chunks) {
-        if (std::memcmp(chunk.name, type.mask, 4) != 0)
+    for (size_t i = 0; i < kMaskTypeCount; ++i) {
+        const Chunk& chunk = layout.masks[i];
+        if (!chunk.name || std::memcmp(kMaskTypes[i], type.mask, 4) != 0)
             continue;
         const bool mono = page.form != Form::Rgb;
         return chunk.size >= (mono ? 2 * monoPlaneBytes(type) : pixels) ? &chunk : nullptr;
@@ -202,14 +213,12 @@ Walk walkChunks(const uint8_t* data, size_t size, size_t fileSize, Layout& layou
                      std::to_string(left) + " bytes are left in the file";
             break;
         }
-        layout.chunks.push_back(Chunk{name, data + at + kChunkHeader, length - kChunkHeader});
+        const Chunk chunk{name, data + at + kChunkHeader, length - kChunkHeader};
         at += length;
-    }
-    if (damage.empty() && size < fileSize)
-        return Walk::NeedWholeFile;
-    for (const Chunk& chunk : layout.chunks) {
-        Page page{chunk, findType(chunk.name), Form::Encoded, payloadOf(chunk.data, chunk.size),
-                  nullptr};
+        for (size_t i = 0; i < kMaskTypeCount; ++i)
+            if (!layout.masks[i].name && std::memcmp(kMaskTypes[i], name, 4) == 0)
+                layout.masks[i] = chunk;
+        Page page{chunk, findType(name), Form::Encoded, payloadOf(chunk.data, chunk.size), nullptr};
         if (page.payload == Payload::Other) {
             if (!page.type || page.type->form == Form::Mask)
                 continue;
@@ -218,8 +227,15 @@ Walk walkChunks(const uint8_t* data, size_t size, size_t fileSize, Layout& layou
                 std::memcmp(chunk.data, "ARGB", 4) == 0)
                 page.form = Form::Argb;
         }
+        if (layout.pages.size() == kMaxPages) {
+            layout.warning = "ICNS: the file holds more than " + std::to_string(kMaxPages) +
+                             " images; the first " + std::to_string(kMaxPages) + " are read";
+            break;
+        }
         layout.pages.push_back(page);
     }
+    if (damage.empty() && layout.warning.empty() && size < fileSize)
+        return Walk::NeedWholeFile;
     for (Page& page : layout.pages)
         page.mask = maskOf(layout, page);
     if (layout.pages.empty()) {

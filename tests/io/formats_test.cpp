@@ -96,7 +96,7 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
         "*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;*.psd";
     const std::string importAll = sharedAll +
                                   ";*.gif;*.jpc;*.j2c;*.pgx;*.pgm;*.ppm;*.ras;*.mng;*.jng;"
-                                  "*.webp;*.avif;*.heic;*.heif;*.jxl;*.svg;*.svgz;*.cur";
+                                  "*.webp;*.avif;*.heic;*.heif;*.jxl;*.svg;*.svgz;*.cur;*.icns";
     std::string expectedShared = shared.substr(0, shared.size() - 1);
     const std::string allEntry = "All Supported Files|" + sharedAll + "|";
     ASSERT_NE(expectedShared.find(allEntry), std::string::npos);
@@ -106,12 +106,14 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
                           "Scalable Vector Graphics (*.svg; *.svgz)|*.svg;*.svgz|"
                           "WebP (*.webp)|*.webp|AVIF (*.avif)|*.avif|"
                           "HEIC (*.heic; *.heif)|*.heic;*.heif|JPEG XL (*.jxl)|*.jxl|"
-                          "Windows Cursor (*.cur)|*.cur||");
+                          "Windows Cursor (*.cur)|*.cur|Apple Icon Image (*.icns)|*.icns||");
     EXPECT_EQ(std::count(import.begin(), import.end(), '|'), 2 * kImportFileFilterCount + 1);
     const std::pair<const char*, int> cases[] = {
-        {"logo.svg", IMAGE_TYPE_SVG}, {"LOGO.SVGZ", IMAGE_TYPE_SVG},   {"a.webp", IMAGE_TYPE_WEBP},
-        {"b.avif", IMAGE_TYPE_AVIF},  {"c.HEIF", IMAGE_TYPE_HEIC},     {"c.heic", IMAGE_TYPE_HEIC},
-        {"d.jxl", IMAGE_TYPE_JXL},    {"/a/Arrow.CUR", IMAGE_TYPE_CUR}};
+        {"logo.svg", IMAGE_TYPE_SVG}, {"LOGO.SVGZ", IMAGE_TYPE_SVG},
+        {"a.webp", IMAGE_TYPE_WEBP},  {"b.avif", IMAGE_TYPE_AVIF},
+        {"c.HEIF", IMAGE_TYPE_HEIC},  {"c.heic", IMAGE_TYPE_HEIC},
+        {"d.jxl", IMAGE_TYPE_JXL},    {"/a/Arrow.CUR", IMAGE_TYPE_CUR},
+        {"App.ICNS", IMAGE_TYPE_ICNS}};
     for (const auto& [name, type] : cases)
         EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension(name)), type) << name;
 }

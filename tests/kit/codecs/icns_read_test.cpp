@@ -306,6 +306,14 @@ TEST(IcnsReader, DamagedFilesAreRefusedOrReadUpToTheDamage) {
             EXPECT_EQ(img.lastError(), c.warning);
         }
     }
+    // A file of countless entries is read up to a bound.
+    const Chunks many(1025, {"ics#", std::vector<uint8_t>(32, 0x55)});
+    const std::vector<uint8_t> manyFile = IcnsFile(many);
+    Image last;
+    ASSERT_TRUE(decode(last, manyFile.data(), manyFile.size(), IMAGE_TYPE_ICNS, 1023));
+    EXPECT_EQ(last.numFrames(), 1024);
+    EXPECT_EQ(last.lastError(),
+              "ICNS: the file holds more than 1024 images; the first 1024 are read");
 }
 
 // Every page's pixels as icns2png extracts them: the 24-bit entries with their masks and
