@@ -23,6 +23,7 @@ declare -A ext_of=([bmp]="bmp" [gif]="gif" [jpg]="jpg jpeg" [png]="png" [ico]="i
                    [tga]="tga" [pcx]="pcx" [wbmp]="wbmp" [wmf]="wmf emf" [jp2]="jp2 j2k" [jpc]="jpc j2c"
                    [pgx]="pgx" [pnm]="pnm pgm ppm pbm pam" [ras]="ras" [mng]="mng jng"
                    [svg]="svg svgz" [webp]="webp" [avif]="avif" [heic]="heic heif" [jxl]="jxl"
+                   [icns]="icns")
                    [ani]="ani")
                    [exe]="exe dll icl cpl scr ocx mun")
 for name in "${!ext_of[@]}"; do

@@ -24,7 +24,7 @@ struct ExtensionType {
     int type;
 };
 
-constexpr std::array<ExtensionType, 40> kExtensionTypes{{
+constexpr std::array<ExtensionType, 41> kExtensionTypes{{
     {"bmp", IMAGE_TYPE_BMP},   {"gif", IMAGE_TYPE_GIF},   {"jpg", IMAGE_TYPE_JPG},
     {"jpeg", IMAGE_TYPE_JPG},  {"png", IMAGE_TYPE_PNG},   {"ico", IMAGE_TYPE_ICO},
     {"tiff", IMAGE_TYPE_TIF},  {"tif", IMAGE_TYPE_TIF},   {"tga", IMAGE_TYPE_TGA},
@@ -35,10 +35,10 @@ constexpr std::array<ExtensionType, 40> kExtensionTypes{{
     {"ras", IMAGE_TYPE_RAS},   {"mng", IMAGE_TYPE_MNG},   {"jng", IMAGE_TYPE_MNG},
     {"webp", IMAGE_TYPE_WEBP}, {"avif", IMAGE_TYPE_AVIF}, {"heic", IMAGE_TYPE_HEIC},
     {"heif", IMAGE_TYPE_HEIC}, {"jxl", IMAGE_TYPE_JXL},   {"svg", IMAGE_TYPE_SVG},
-    {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},   {"ani", IMAGE_TYPE_ANI},
-    {"exe", IMAGE_TYPE_EXE},   {"dll", IMAGE_TYPE_EXE},   {"icl", IMAGE_TYPE_EXE},
-    {"cpl", IMAGE_TYPE_EXE},   {"scr", IMAGE_TYPE_EXE},   {"ocx", IMAGE_TYPE_EXE},
-    {"mun", IMAGE_TYPE_EXE},
+    {"svgz", IMAGE_TYPE_SVG},  {"cur", IMAGE_TYPE_CUR},   {"icns", IMAGE_TYPE_ICNS},
+    {"ani", IMAGE_TYPE_ANI},   {"exe", IMAGE_TYPE_EXE},   {"dll", IMAGE_TYPE_EXE},
+    {"icl", IMAGE_TYPE_EXE},   {"cpl", IMAGE_TYPE_EXE},   {"scr", IMAGE_TYPE_EXE},
+    {"ocx", IMAGE_TYPE_EXE},   {"mun", IMAGE_TYPE_EXE},
 }};
 
 constexpr std::string_view kAllSupportedFiles = "All Supported Files";
@@ -76,6 +76,7 @@ constexpr std::array<FilterEntry, kImportFileFilterCount - kImageFileFilterCount
     {"HEIC (*.heic; *.heif)", "*.heic;*.heif"},
     {"JPEG XL (*.jxl)", "*.jxl"},
     {"Windows Cursor (*.cur)", "*.cur"},
+    {"Apple Icon Image (*.icns)", "*.icns"},
     {"Animated Cursor (*.ani)", "*.ani"},
     {"Windows Programs and Libraries (*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;*.mun)",
      "*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;*.mun"},

@@ -25,11 +25,11 @@ inline constexpr int kImageFileFilterCount = 15;
 
 // The Import dialog's list: the pairs of BuildImageFileFilter, then those of the formats
 // only the import reads (Scalable Vector Graphics, WebP, AVIF, HEIC, JPEG XL, Windows
-// Cursor, Animated Cursor, Windows Programs and Libraries), in the same form. Its "All
-// Supported Files" names every extension the import reads: the shared pattern, then the
-// others in the extension table's order.
+// Cursor, Apple Icon Image, Animated Cursor, Windows Programs and Libraries), in the same form. Its
+// "All Supported Files" names every extension the import reads: the shared pattern, then the others
+// in the extension table's order.
 std::string BuildImportFileFilter();
-inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 8;
+inline constexpr int kImportFileFilterCount = kImageFileFilterCount + 9;
 
 // Marker returned for a filter position whose format cannot be written.
 inline constexpr const char* kFormatNotSupported = "format_not_supported";

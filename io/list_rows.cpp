@@ -100,6 +100,7 @@ const char* GetFormatName(const std::string& extension) {
         {"heic", "HEIC"},
         {"heif", "HEIC"},
         {"jxl", "JPEG XL"},
+        {"icns", "Apple Icon Image"},
         {"ani", "Animated Cursor"},
         {"exe", "Windows Program"},
         {"dll", "Windows Library"},

@@ -28,6 +28,7 @@ enum ImageType : int {
     IMAGE_TYPE_AVIF = 20,
     IMAGE_TYPE_HEIC = 21,
     IMAGE_TYPE_JXL = 22,
+    IMAGE_TYPE_ICNS = 24,
     IMAGE_TYPE_ANI = 25,
     IMAGE_TYPE_EXE = 26,  // Windows programs and libraries (icon and cursor resources)
 };

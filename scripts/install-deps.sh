@@ -22,8 +22,9 @@ packages=(
   # tests and benchmarks; ImageMagick and icoutils read back what we write; zopflipng and
   # the Adwaita icons for the PNG writer's bench
   libgtest-dev libbenchmark-dev imagemagick icoutils libopenjp2-tools zopfli adwaita-icon-theme
-  # Qt's ICNS reader, which reads back the .icns files the icon sets hold
-  qt6-image-formats-plugins
+  # Qt's ICNS reader, which reads back the .icns files the icon sets hold; icns2png and
+  # Pillow read them and the .icns files the tests make
+  qt6-image-formats-plugins icnsutils python3-pil
   # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
   webp libheif-examples libjxl-tools
   # a Windows library with icon and cursor resources, made for the tests and read back by

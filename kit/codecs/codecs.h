@@ -29,6 +29,7 @@ Codec webpCodec();
 Codec avifCodec();
 Codec heicCodec();
 Codec jxlCodec();
+Codec icnsCodec();
 Codec aniCodec();
 Codec exeCodec();
 

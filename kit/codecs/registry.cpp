@@ -29,6 +29,7 @@ const std::vector<Codec>& allCodecs() {
         aniCodec(),  // RIFF ... ACON
         wmfCodec(),
         svgCodec(),  // markup with an <svg element, or gzip holding it
+        icnsCodec(),
         exeCodec(),  // "MZ" whose header points to a PE or NE header
         // Weak sniffers last.
         tgaCodec(),

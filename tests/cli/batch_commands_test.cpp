@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "kit/codec.h"
+#include "kit/codecs/icns.h"
 #include "kit/codecs/svg.h"
 #include "kit/file_io.h"
 #include "kit/image_types.h"
@@ -214,6 +215,33 @@ TEST_F(BatchCommands, InfoListsEveryPageAsDecodingShowsIt) {
     std::ofstream(File("cut.pgm")) << "P5\n4 4\n255\nabc";
     EXPECT_EQ(Run("info grey.pgm cut.pgm", &output), 1);
     EXPECT_NE(Errors().find("cut.pgm: PNM: truncated pixel data"), std::string::npos) << Errors();
+}
+
+TEST_F(BatchCommands, AppleIconEntriesAreListedByTypeAndReadByEveryCommand) {
+    const kit::Image small = MakeItem(24, 16, 16, "", 0, true);
+    const kit::Image large = MakeItem(24, 32, 32, "", 0, true);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(kit::codecs::encodeIcns({&small, &large}, bytes, error)) << error;
+    ASSERT_TRUE(kit::writeFileAtomic(File("app.icns"), bytes.data(), bytes.size(), error)) << error;
+    std::string output;
+    ASSERT_EQ(Run("info app.icns", &output), 0) << Errors();
+    const std::pair<const char*, const char*> pages[] = {{"16x16", "is32 + s8mk"},
+                                                         {"32x32", "il32 + l8mk"},
+                                                         {"16x16", "icp4"},
+                                                         {"32x32", "icp5"},
+                                                         {"32x32", "ic11"}};
+    std::string expected;
+    for (int page = 0; page < 5; ++page)
+        expected += "app.icns\tpage " + std::to_string(page) + "\tICNS\t" + pages[page].first +
+                    "\t24-bit\tpalette 0\talpha yes\ttransparent -1\t" + pages[page].second + "\n";
+    EXPECT_EQ(output, expected);
+    // Every entry becomes an image of the icon; one page converts on its own.
+    ASSERT_EQ(Run("icon app.icns -o app.ico"), 0) << Errors();
+    EXPECT_EQ(Pages("app.ico").size(), 5u);
+    ASSERT_EQ(Run("convert app.icns --page 1 large.png"), 0) << Errors();
+    ASSERT_EQ(Pages("large.png").size(), 1u);
+    EXPECT_EQ(Pages("large.png")[0].width(), 32u);
 }
 
 TEST_F(BatchCommands, VectorDrawingsAreReadByEveryCommandAndResizedByDrawingAfresh) {

@@ -94,10 +94,11 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
     const std::string sharedAll =
         "*.png;*.bmp;*.wbmp;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wmf;*.emf;"
         "*.jpg;*.jpeg;*.jp2;*.j2k;*.pnm;*.psd";
-    const std::string importAll = sharedAll +
-                                  ";*.gif;*.jpc;*.j2c;*.pgx;*.pgm;*.ppm;*.ras;*.mng;*.jng;"
-                                  "*.webp;*.avif;*.heic;*.heif;*.jxl;*.svg;*.svgz;*.cur;*.ani;"
-                                  "*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;*.mun";
+    const std::string importAll =
+        sharedAll +
+        ";*.gif;*.jpc;*.j2c;*.pgx;*.pgm;*.ppm;*.ras;*.mng;*.jng;"
+        "*.webp;*.avif;*.heic;*.heif;*.jxl;*.svg;*.svgz;*.cur;*.icns;*.ani;"
+        "*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;*.mun";
     std::string expectedShared = shared.substr(0, shared.size() - 1);
     const std::string allEntry = "All Supported Files|" + sharedAll + "|";
     ASSERT_NE(expectedShared.find(allEntry), std::string::npos);
@@ -107,7 +108,8 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
                           "Scalable Vector Graphics (*.svg; *.svgz)|*.svg;*.svgz|"
                           "WebP (*.webp)|*.webp|AVIF (*.avif)|*.avif|"
                           "HEIC (*.heic; *.heif)|*.heic;*.heif|JPEG XL (*.jxl)|*.jxl|"
-                          "Windows Cursor (*.cur)|*.cur|Animated Cursor (*.ani)|*.ani|"
+                          "Windows Cursor (*.cur)|*.cur|Apple Icon Image (*.icns)|*.icns|"
+                          "Animated Cursor (*.ani)|*.ani|"
                           "Windows Programs and Libraries (*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;"
                           "*.mun)|*.exe;*.dll;*.icl;*.cpl;*.scr;*.ocx;*.mun||");
     EXPECT_EQ(std::count(import.begin(), import.end(), '|'), 2 * kImportFileFilterCount + 1);
@@ -126,7 +128,8 @@ TEST(Formats, TheImportListAddsItsOwnFormatsAfterTheSharedEntries) {
                                                  {"x.scr", IMAGE_TYPE_EXE},
                                                  {"x.ocx", IMAGE_TYPE_EXE},
                                                  {"imageres.dll.mun", IMAGE_TYPE_EXE},
-                                                 {"spin.Ani", IMAGE_TYPE_ANI}};
+                                                 {"spin.Ani", IMAGE_TYPE_ANI},
+                                                 {"App.ICNS", IMAGE_TYPE_ICNS}};
     for (const auto& [name, type] : cases)
         EXPECT_EQ(GetImageTypeFromExtension(GetFileExtension(name)), type) << name;
 }

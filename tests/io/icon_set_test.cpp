@@ -259,8 +259,8 @@ TEST_F(IconSet, MacosIconHoldsEverySizeOnce) {
     const std::string icns = Text(m_dir.file("out/app.icns"));
     ASSERT_GT(icns.size(), 8u);
     EXPECT_EQ(icns.substr(0, 4), "icns");
-    for (const char* type :
-         {"ic04", "ic05", "ic11", "ic12", "ic07", "ic08", "ic13", "ic09", "ic14", "ic10"})
+    for (const char* type : {"is32", "s8mk", "il32", "l8mk", "icp4", "icp5", "ic11", "ic12", "ic07",
+                             "ic08", "ic13", "ic09", "ic14", "ic10"})
         EXPECT_NE(icns.find(type), std::string::npos) << type;
 }
 

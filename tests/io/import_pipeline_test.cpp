@@ -12,6 +12,7 @@
 
 #include "io/formats.h"
 #include "io/import_harness.h"
+#include "kit/codecs/icns.h"
 #include "kit/file_io.h"
 #include "settings/setting_keys.h"
 
@@ -120,6 +121,32 @@ TEST_F(ImportTest, IconWithThreeImagesBecomesThreePagesOfOneFile) {
     }
     std::sort(pages.begin(), pages.end());
     EXPECT_EQ(pages, (std::vector<std::pair<int, uint32_t>>{{0, 48}, {1, 32}, {2, 16}}));
+}
+
+TEST_F(ImportTest, AppleIconBecomesOneItemPerEntryInFileOrder) {
+    std::vector<kit::Image> sizes(2);
+    ASSERT_TRUE(sizes[0].create(16, 16, 24));
+    ASSERT_TRUE(sizes[1].create(32, 32, 24));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(kit::codecs::encodeIcns({&sizes[0], &sizes[1]}, bytes, error)) << error;
+    const std::string icns = files.file("app.icns");
+    WriteBytes(icns, bytes);
+
+    pipeline.ImportFiles({icns});
+
+    std::vector<std::pair<int, std::string>> pages;
+    for (const CIcoImage& item : images.m_arrImages) {
+        EXPECT_EQ(item.m_strFileName, icns);
+        pages.emplace_back(item.frame(), std::to_string(item.width()) + " " + item.pageLabel());
+    }
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<std::pair<int, std::string>>{{0, "16 is32 + s8mk"},
+                                                               {1, "32 il32 + l8mk"},
+                                                               {2, "16 icp4"},
+                                                               {3, "32 icp5"},
+                                                               {4, "32 ic11"}}));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ImportTest, ProgressWindowsFollowFilesAndPages) {

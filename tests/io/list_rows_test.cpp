@@ -69,6 +69,7 @@ TEST(ListRows, FileSizesAndFormatNames) {
     EXPECT_STREQ(GetFormatName("mng"), "");
     EXPECT_STREQ(GetFormatName("svg"), "Scalable Vector Graphics");
     EXPECT_STREQ(GetFormatName("svgz"), "Scalable Vector Graphics");
+    EXPECT_STREQ(GetFormatName("icns"), "Apple Icon Image");
     EXPECT_STREQ(GetFormatName("ani"), "Animated Cursor");
 }
 

@@ -86,7 +86,7 @@ const std::map<std::string, int> kTypeOf = {
     {"pgx", IMAGE_TYPE_PGX},   {"pnm", IMAGE_TYPE_PNM},   {"ras", IMAGE_TYPE_RAS},
     {"mng", IMAGE_TYPE_MNG},   {"svg", IMAGE_TYPE_SVG},   {"webp", IMAGE_TYPE_WEBP},
     {"avif", IMAGE_TYPE_AVIF}, {"heic", IMAGE_TYPE_HEIC}, {"jxl", IMAGE_TYPE_JXL},
-    {"ani", IMAGE_TYPE_ANI},   {"exe", IMAGE_TYPE_EXE},
+    {"icns", IMAGE_TYPE_ICNS}, {"ani", IMAGE_TYPE_ANI},   {"exe", IMAGE_TYPE_EXE},
 };
 
 struct Crasher {

@@ -36,17 +36,24 @@ kit::Image Picture(uint32_t size) {
     return image;
 }
 
-// Largest channel difference between Qt's picture (straight alpha) and ours.
+// Largest channel difference between Qt's picture and ours: straight colours, or, when Qt
+// keeps the picture premultiplied (its 24-bit entries with a mask), premultiplied ones.
 int MaxDifference(const QImage& read, const kit::Image& ours) {
-    const QImage rgba = read.convertToFormat(QImage::Format_RGBA8888);
+    const bool premultiplied = read.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
+    const QImage rgba = read.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                                           : QImage::Format_RGBA8888);
     int worst = 0;
     for (uint32_t y = 0; y < ours.height(); ++y) {
         const uchar* line = rgba.constScanLine(static_cast<int>(ours.height() - 1 - y));
         for (uint32_t x = 0; x < ours.width(); ++x) {
             const kit::RgbQuad c = ours.pixelColor(x, y, true);
+            const auto scaled = [&](int v) {
+                return premultiplied ? (v * c.reserved + 127) / 255 : v;
+            };
             const uchar* q = line + 4 * x;
-            worst = std::max({worst, std::abs(q[0] - c.red), std::abs(q[1] - c.green),
-                              std::abs(q[2] - c.blue), std::abs(q[3] - c.reserved)});
+            worst =
+                std::max({worst, std::abs(q[0] - scaled(c.red)), std::abs(q[1] - scaled(c.green)),
+                          std::abs(q[2] - scaled(c.blue)), std::abs(q[3] - c.reserved)});
         }
     }
     return worst;
@@ -70,8 +77,10 @@ TEST(IcnsReadByQt, EveryEntryHasItsSizeAndOurPixels) {
     const std::string path = dir.file("app.icns");
     ASSERT_TRUE(kit::writeFileAtomic(path, bytes.data(), bytes.size(), error)) << error;
 
+    // Qt lists every entry in file order: the 24-bit is32 and il32 with their masks first,
+    // kept premultiplied (so within rounding), then the PNG ones, exact.
     QImageReader reader(QString::fromStdString(path), "icns");
-    ASSERT_EQ(reader.imageCount(), 10) << reader.errorString().toStdString();
+    ASSERT_EQ(reader.imageCount(), 12) << reader.errorString().toStdString();
     std::map<int, int> entriesOfSize;
     for (int i = 0; i < reader.imageCount(); ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
@@ -82,12 +91,12 @@ TEST(IcnsReadByQt, EveryEntryHasItsSizeAndOurPixels) {
         ++entriesOfSize[read.width()];
         const auto found = images.find(static_cast<uint32_t>(read.width()));
         ASSERT_NE(found, images.end());
-        EXPECT_EQ(MaxDifference(read, found->second), 0);
+        EXPECT_LE(MaxDifference(read, found->second), i < 2 ? 1 : 0);
     }
-    // Two chunk types hold 32, 256 and 512 pixels each (one of them the 2x form).
+    // Three entry types hold 32 pixels, two 16, 256 and 512 (one of them the 2x form).
     EXPECT_EQ(
         entriesOfSize,
-        (std::map<int, int>{{16, 1}, {32, 2}, {64, 1}, {128, 1}, {256, 2}, {512, 2}, {1024, 1}}));
+        (std::map<int, int>{{16, 2}, {32, 3}, {64, 1}, {128, 1}, {256, 2}, {512, 2}, {1024, 1}}));
 }
 
 TEST(IcnsReadByQt, TheIconSetsMacosFileHoldsEverySize) {
@@ -104,7 +113,7 @@ TEST(IcnsReadByQt, TheIconSetsMacosFileHoldsEverySize) {
     EXPECT_TRUE(ui.messages.empty());
 
     QImageReader reader(QString::fromStdString(dir.file("app.icns")), "icns");
-    ASSERT_EQ(reader.imageCount(), 10);
+    ASSERT_EQ(reader.imageCount(), 12);
     std::multiset<int> sizes;
     for (int i = 0; i < reader.imageCount(); ++i) {
         ASSERT_TRUE(reader.jumpToImage(i));
@@ -114,7 +123,7 @@ TEST(IcnsReadByQt, TheIconSetsMacosFileHoldsEverySize) {
         EXPECT_TRUE(read.hasAlphaChannel());
         sizes.insert(read.width());
     }
-    EXPECT_EQ(sizes, (std::multiset<int>{16, 32, 32, 64, 128, 256, 256, 512, 512, 1024}));
+    EXPECT_EQ(sizes, (std::multiset<int>{16, 16, 32, 32, 32, 64, 128, 256, 256, 512, 512, 1024}));
 }
 
 int main(int argc, char** argv) {
