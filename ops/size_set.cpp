@@ -105,10 +105,25 @@ const CIcoImage* ChooseSizeSource(const std::vector<const CIcoImage*>& pages, in
     };
     if (const CIcoImage* kept = BestPage(pages, keptAsIs, Richer))
         return kept;
-    const auto vectorLargeEnough = [&](const CIcoImage& page) {
-        return isVector(page) && largeEnough(page);
+    // A drawing serves sizes up to twice its own (a 16-pixel drawing at 32 is what HiDPI
+    // screens show of it); of those, the nearer in scale (the larger of the two sizes
+    // over the smaller is less), at equal ratios the larger drawing, then the richer page.
+    const auto serves = [&](const CIcoImage& page) {
+        return isVector(page) && uint64_t{LongerSide(page)} * 2 >= wanted;
     };
-    if (const CIcoImage* drawn = BestPage(pages, vectorLargeEnough, smaller))
+    const auto nearer = [wanted](const CIcoImage& a, const CIcoImage& b) {
+        const auto ratio = [wanted](const CIcoImage& page) {
+            const double own = LongerSide(page);
+            const double target = std::max<uint32_t>(wanted, 1);
+            return own >= target ? own / target : target / own;
+        };
+        const double ra = ratio(a);
+        const double rb = ratio(b);
+        if (ra != rb)
+            return ra < rb;
+        return LongerSide(a) > LongerSide(b) || (LongerSide(a) == LongerSide(b) && Richer(a, b));
+    };
+    if (const CIcoImage* drawn = BestPage(pages, serves, nearer))
         return drawn;
     if (const CIcoImage* drawn = BestPage(pages, isVector, larger))
         return drawn;

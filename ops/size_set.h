@@ -44,10 +44,13 @@ const CSizePreset* FindSizePreset(std::string_view name);
 // The page to make a square icon of this size from, among all the pages given:
 //  1. a raster page of exactly size x size: hand-made pixels are kept as they are, never
 //     redrawn (MakeSizeFrom copies it, neither resized nor sharpened);
-//  2. else a page that keeps a vector source, drawn afresh at the size: the one whose own
-//     size is the nearest at or above the size, else the largest. Its own size is the
-//     longer side of its page: the drawing's own size as imported (or the size it was
-//     resampled to), so an SVG of 16 pixels is the source of 16 and one of 512 that of 256;
+//  2. else a page that keeps a vector source, drawn afresh at the size: of the drawings
+//     whose own size is at least half the size, the nearest to it in scale (the larger of
+//     the two sizes over the smaller is least; of two as near, the larger drawing); when
+//     none is, the largest drawing. Its own size is the longer side of its page: the
+//     drawing's own size as imported (or the size it was resampled to), so of SVGs of 16
+//     and 512 pixels the first is the source of 16, 20, 24 and 32 (a drawing made for
+//     small sizes, up to twice its size), the second that of 48 to 1024;
 //  3. else the smallest raster page at least that large (its longer side), shrunk;
 //  4. else the largest page, enlarged.
 // Of pages that tie, the richer (deeper, then with alpha), then the first given. nullptr

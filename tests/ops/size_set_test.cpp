@@ -40,7 +40,7 @@ CIcoImage Disc() {
 
 }  // namespace
 
-TEST(SizeSet, EachSizeTakesAnExactRasterPageElseTheNearestVectorAtOrAboveElseShrinksOrEnlarges) {
+TEST(SizeSet, EachSizeTakesAnExactRasterPageElseTheNearestVectorElseShrinksOrEnlarges) {
     // A page by its size, whether it keeps a vector source, and its depth.
     struct PageSpec {
         uint32_t width;
@@ -66,12 +66,15 @@ TEST(SizeSet, EachSizeTakesAnExactRasterPageElseTheNearestVectorAtOrAboveElseShr
         {raster, 64, 4, false},
         {raster, 8, 1, false},
         {raster, 100, 4, true},
-        // Kept raster pages beat vector ones; else the vector of the nearest own size at or
-        // above, else the largest vector; raster pages are not shrunk while a vector exists.
+        // Kept raster pages beat vector ones; else of the vectors of at least half the size
+        // the nearest in scale, else the largest vector; raster pages are not shrunk while
+        // a vector exists.
         {mixed, 16, 3, false},
         {mixed, 48, 0, false},
         {mixed, 12, 1, false},
-        {mixed, 20, 2, false},
+        {mixed, 20, 1, false},
+        {mixed, 32, 1, false},
+        {mixed, 33, 2, false},
         {mixed, 256, 2, false},
         {mixed, 1024, 2, false},
         {{{16, 16, true}, {32, 32, true}, {256, 256}}, 128, 1, false},
@@ -138,7 +141,7 @@ TEST(SizeSet, AKeptPageIsCopiedPixelForPixelAndAForcedSizeLooksOnlyAtItsPages) {
     }
 }
 
-TEST(SizeSet, EachVectorSourceDrawsTheSizesItIsNearestAbove) {
+TEST(SizeSet, EachVectorSourceDrawsTheSizesItIsNearest) {
     const auto vector = [](const std::string& side, const char* colour) {
         const std::string text =
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" + side +
@@ -160,7 +163,7 @@ TEST(SizeSet, EachVectorSourceDrawsTheSizesItIsNearestAbove) {
         SCOPED_TRACE(sizes[i]);
         ASSERT_EQ(made[i].width(), static_cast<uint32_t>(sizes[i]));
         const RgbQuad centre = made[i].pixelColor(made[i].width() / 2, made[i].height() / 2, true);
-        EXPECT_EQ(centre, sizes[i] <= 16 ? (RgbQuad{0, 0, 255, 255}) : (RgbQuad{255, 0, 0, 255}));
+        EXPECT_EQ(centre, sizes[i] <= 20 ? (RgbQuad{0, 0, 255, 255}) : (RgbQuad{255, 0, 0, 255}));
     }
 }
 
