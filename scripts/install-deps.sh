@@ -13,6 +13,8 @@ packages=(
   # the PNG writer's deflate (libdeflate) and its smallest mode (Zopfli)
   libdeflate-dev libzopfli-dev
   libwebp-dev libheif-dev libjxl-dev
+  # colour profiles: pictures are converted to sRGB on import
+  liblcms2-dev
   # the window (Qt 6 Widgets and SVG artwork; X11 for the lock-key indicators)
   qt6-base-dev qt6-svg-dev libx11-dev fonts-dejavu-core
   # the help file (chmcmd compiles it, chmlib reads it)
@@ -26,6 +28,8 @@ packages=(
   qt6-image-formats-plugins
   # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
   webp libheif-examples libjxl-tools
+  # Little CMS's tools and Pillow's ImageCms check the conversion to sRGB
+  liblcms2-utils python3-pil
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
