@@ -9,7 +9,8 @@
 // exact colour, 255 elsewhere), which is exact at every bit depth. Grey+alpha and RGBA
 // give an alpha plane. 16-bit samples are scaled to 8 bits with rounding. A colour
 // profile (iCCP), or primaries and gamma (cHRM, gAMA) without an sRGB chunk, convert the
-// colours to sRGB (color_profile.h); gamma 1/2.2 with sRGB's primaries counts as sRGB.
+// colours to sRGB (color_profile.h); gamma 1/2.2 with sRGB's primaries (or none) counts
+// as sRGB.
 //
 // libpng reports errors by longjmp. Every function that calls setjmp below holds no
 // object with a destructor, and the callbacks that can jump hold none either; buffers
@@ -287,7 +288,7 @@ color::Description colourDescription(png_structp png, png_infop info) {
         d.curve = color::Curve::Power;
         d.exponent = 1 / gamma;
     }
-    // gAMA's 1/2.2 stands for sRGB's curve, as viewers take it.
+    // gAMA's 1/2.2 with sRGB's primaries stands for sRGB, as viewers take it.
     const bool srgbCurve = d.curve == color::Curve::None || std::abs(gamma - 0.45455) < 0.0005;
     const color::Chromaticities& s = color::kSrgbPrimaries;
     const bool srgbPrimaries =
@@ -298,7 +299,8 @@ color::Description colourDescription(png_structp png, png_infop info) {
                   std::abs(c.blueX - s.blueX), std::abs(c.blueY - s.blueY)}) < 0.0011;
     if (srgbCurve && srgbPrimaries)
         return {};
-    if (srgbCurve)
+    // Other primaries with gamma take the gamma as it is; without gamma, sRGB's curve.
+    if (d.curve == color::Curve::None)
         d.curve = color::Curve::Srgb;
     return d;
 }
