@@ -63,6 +63,8 @@ bool IsCommandChecked(CheckRule rule, const CCommandState& state) {
             return state.bPngEntriesAll != 0;
         case CheckRule::PngSmallest:
             return state.bPngSmallest != 0;
+        case CheckRule::ConvertColors:
+            return state.bConvertColors != 0;
     }
     return false;
 }

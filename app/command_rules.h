@@ -34,6 +34,7 @@ enum class CheckRule {
     BackgroundColor,
     PngEntriesAll,
     PngSmallest,
+    ConvertColors,
 };
 
 struct CCommandState {
@@ -54,6 +55,7 @@ struct CCommandState {
     int nBackgroundMode = 1;
     int bPngEntriesAll = 0;
     int bPngSmallest = 0;
+    int bConvertColors = 1;
 };
 
 bool IsCommandEnabled(EnableRule rule, bool bChangesItems, const CCommandState& state);

@@ -139,6 +139,21 @@ std::vector<CCommand> MakeTable() {
                  .handler = &CMWnd::OnPngSmallest,
                  .bSeparatorBefore = false,
                  .pszChoiceGroup = nullptr});
+    t.push_back({.nId = ID_CONVERT_COLORS,
+                 .pszMenu = kFile,
+                 .pszText = "&Convert Colours to sRGB",
+                 .pszKeys = nullptr,
+                 .pszPrompt = "Convert the colours of imported pictures that carry a colour "
+                              "profile to sRGB",
+                 .pszTooltip = nullptr,
+                 .enable = E::Always,
+                 .check = K::ConvertColors,
+                 .bChangesItems = false,
+                 .opMask = 0,
+                 .opDirection = 0,
+                 .handler = &CMWnd::OnConvertColors,
+                 .bSeparatorBefore = false,
+                 .pszChoiceGroup = nullptr});
     t.push_back(Handled(ID_JPEG_SETTINGS, kFile, "&Jpeg Settings...", nullptr,
                         "Change level and options for JPEG compression", nullptr, E::Always,
                         K::None, false, &CMWnd::OnJpegSettings));

@@ -117,4 +117,5 @@ enum CommandId : int {
     ID_PNG_ENTRIES_ALL = 32901,
     ID_PNG_SMALLEST = 32902,
     ID_TEST_ICON = 32903,
+    ID_CONVERT_COLORS = 32904,
 };

@@ -29,6 +29,7 @@
 #include "io/export_pipeline.h"
 #include "io/import_pipeline.h"
 #include "io/psd_conversion.h"
+#include "kit/color_profile.h"
 #include "settings/setting_keys.h"
 #include "ui/console/console_window.h"
 #include "ui/list/icon_view.h"
@@ -83,6 +84,7 @@ CMWnd::CMWnd(std::string programFolder) : m_strProgramFolder(std::move(programFo
     m_options.m_bDontExportInvalid = ReadSetting(settings_keys::kDontExportInvalid);
     m_options.m_bPngEntriesAll = ReadSetting(settings_keys::kPngEntriesAll) ? 1 : 0;
     m_options.m_bPngSmallest = ReadSetting(settings_keys::kPngSmallest) ? 1 : 0;
+    kit::color::setConvertToSrgb(ReadSetting(settings_keys::kConvertColors) != 0);
     m_flags.m_bBusy = 0;
     m_options.m_bMultiPage = 0;
     setWindowTitle(QStringLiteral("Velmora"));
@@ -284,6 +286,7 @@ CCommandState CMWnd::GatherCommandState() const {
     state.bDontExportInvalid = m_options.m_bDontExportInvalid;
     state.bPngEntriesAll = m_options.m_bPngEntriesAll;
     state.bPngSmallest = m_options.m_bPngSmallest;
+    state.bConvertColors = kit::color::convertToSrgb() ? 1 : 0;
     state.bAntiAlias = m_pPreview->IsAntiAlias() ? 1 : 0;
     state.bToolbarVisible = !m_pToolBar->isHidden();
     state.bStatusBarVisible = !statusBar()->isHidden();

@@ -66,6 +66,7 @@ public:
     void OnRotate();
     void OnPngEntriesAll();
     void OnPngSmallest();
+    void OnConvertColors();
     void OnCreateIconSizes();
     void OnPickTransparent();
     void OnPalette();

@@ -4,6 +4,7 @@
 #include "io/icon_set_command.h"
 #include "io/import_pipeline.h"
 #include "io/jpeg_settings.h"
+#include "kit/color_profile.h"
 #include "settings/setting_keys.h"
 #include "ui/list/icon_view.h"
 #include "ui/seam/qt_user_interface.h"
@@ -32,6 +33,13 @@ void CMWnd::OnPngEntriesAll() {
 void CMWnd::OnPngSmallest() {
     m_options.m_bPngSmallest = m_options.m_bPngSmallest ? 0 : 1;
     WriteSetting(settings_keys::kPngSmallest, m_options.m_bPngSmallest);
+}
+
+// The decoders read the process-wide switch; the setting keeps it for the next start.
+void CMWnd::OnConvertColors() {
+    const bool on = !kit::color::convertToSrgb();
+    kit::color::setConvertToSrgb(on);
+    WriteSetting(settings_keys::kConvertColors, on ? 1 : 0);
 }
 
 void CMWnd::OnJpegSettings() {

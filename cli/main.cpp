@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "kit/color_profile.h"
 
 int main(int argc, char** argv) {
     // A run is short and its buffers (decoded pages, resize planes, encoded entries) come
@@ -24,6 +25,16 @@ int main(int argc, char** argv) {
     // The edit options keep their order, which the option parser does not: take them
     // out first.
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --keep-colors holds for every command that reads files, before or after its name.
+    bool keepColors = false;
+    app.add_flag("--keep-colors", keepColors,
+                 "Keep the colours of pictures as stored: do not convert those that carry a "
+                 "colour profile to sRGB (for any command that reads files)");
+    const auto kept = std::remove(args.begin(), args.end(), std::string("--keep-colors"));
+    if (kept != args.end()) {
+        args.erase(kept, args.end());
+        kit::color::setConvertToSrgb(false);
+    }
     std::vector<CEditStep> edits;
     if (!args.empty() &&
         (args[0] == "convert" || args[0] == "icon" || args[0] == "export" || args[0] == "cursor")) {

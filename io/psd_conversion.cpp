@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/codec.h"
+#include "kit/color_profile.h"
 #include "kit/file_name.h"
 #include "kit/image_types.h"
 #include "seam/user_interface.h"
@@ -79,6 +80,9 @@ void CPsdConversion::PrepareRun(const std::string& path, bool bForwardOutput) {
     m_spawn.m_strCommand = CommandLine(path);
     m_spawn.m_arrArguments = {m_strProgramFolder + "/psd2png", "--program-folder",
                               m_workFolder.Path(), FileNamePart(path)};
+    // The converter writes sRGB unless the colours are to stay as stored.
+    if (!kit::color::convertToSrgb())
+        m_spawn.m_arrArguments.insert(m_spawn.m_arrArguments.begin() + 1, "--keep-colors");
     // A bare file name gives "": our own working folder.
     m_spawn.m_strWorkingFolder = std::string(kit::folderPart(path));
     m_spawn.m_bForwardOutput = bForwardOutput;

@@ -13,6 +13,8 @@ packages=(
   # the PNG writer's deflate (libdeflate) and its smallest mode (Zopfli)
   libdeflate-dev libzopfli-dev
   libwebp-dev libheif-dev libjxl-dev
+  # colour profiles: pictures are converted to sRGB on import
+  liblcms2-dev
   # the window (Qt 6 Widgets and SVG artwork; X11 for the lock-key indicators)
   qt6-base-dev qt6-svg-dev libx11-dev fonts-dejavu-core
   # the help file (chmcmd compiles it, chmlib reads it)
@@ -34,6 +36,8 @@ packages=(
   chromium
   # Windows' own cursor loader under Wine, through a checker built with MinGW-w64
   wine64
+  # Little CMS's tools and Pillow's ImageCms check the conversion to sRGB
+  liblcms2-utils
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

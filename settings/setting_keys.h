@@ -48,6 +48,8 @@ inline constexpr IntSetting kSizeTogether{"size_together", 0};
 inline constexpr IntSetting kPngEntriesAll{"png_entries_all", 0};
 // PNG writing: 1 spends the time for the smallest files (Zopfli).
 inline constexpr IntSetting kPngSmallest{"png_smallest", 0};
+// Import: 1 converts pictures that carry a colour profile to sRGB.
+inline constexpr IntSetting kConvertColors{"convert_colors", 1};
 
 inline constexpr FolderSetting kImportFolder{"import_folder", 1023};
 inline constexpr FolderSetting kExportFolders{"export_folders", 255};

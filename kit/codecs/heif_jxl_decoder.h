@@ -10,7 +10,7 @@
 
 extern "C" {
 
-inline constexpr int kHeifJxlDecoderVersion = 1;
+inline constexpr int kHeifJxlDecoderVersion = 2;
 
 // A decoded page: rows of red, green, blue and alpha bytes (alpha not premultiplied,
 // meaningless when the picture has none), top row first, turned as the file asks.
@@ -22,6 +22,16 @@ struct VelmoraDecodedPage {
     int alpha;      // 1 when the picture has an alpha channel
     int pages;      // the file's page count
     void* owner;    // holds the pixels until given back through release
+    // The pixels' colour description: an ICC profile (iccSize bytes, owned like the
+    // pixels), else primaries (white x, y, red x, y, green x, y, blue x, y) when
+    // hasPrimaries, and a curve: 0 not told, 1 sRGB's, 2 BT.709's, 3 a power of exponent.
+    // Nothing is told for sRGB.
+    const uint8_t* icc;
+    size_t iccSize;
+    int hasPrimaries;
+    double primaries[8];
+    int curve;
+    double exponent;
 };
 
 // What a JPEG XL header tells.

@@ -1,5 +1,5 @@
 // Loading the HEIF and JPEG XL decoder module on first use, and turning the RGBA rows it
-// decodes into an image.
+// decodes into an image, converted to sRGB as its colour description says.
 #include <memory>
 #include <string>
 
@@ -7,6 +7,7 @@
 #include "kit/codecs/heif_jxl.h"
 #include "kit/codecs/module_loader.h"
 #include "kit/codecs/rgba_rows.h"
+#include "kit/color_profile.h"
 
 #ifndef VELMORA_HEIF_JXL_MODULE
 #define VELMORA_HEIF_JXL_MODULE nullptr
@@ -39,6 +40,18 @@ bool decodePage(VelmoraDecodePageFn VelmoraHeifJxlDecoder::*decoder, const uint8
                        decoded.alpha != 0, format, out, error))
         return false;
     out.setNumFrames(decoded.pages);
+    color::Description description;
+    if (decoded.icc && decoded.iccSize > 0)
+        description.icc.assign(decoded.icc, decoded.icc + decoded.iccSize);
+    description.hasPrimaries = decoded.hasPrimaries != 0;
+    const double* p = decoded.primaries;
+    description.primaries = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
+    static constexpr color::Curve kCurves[] = {color::Curve::None, color::Curve::Srgb,
+                                               color::Curve::Bt709, color::Curve::Power};
+    description.curve =
+        decoded.curve >= 0 && decoded.curve <= 3 ? kCurves[decoded.curve] : color::Curve::None;
+    description.exponent = decoded.exponent;
+    color::toSrgb(out, description, format);
     return true;
 }
 

@@ -1,10 +1,12 @@
 // The JPEG codec on libjpeg(-turbo) through the IJG interface, from and to memory.
 //
 // Decoding: colour to 24 bits, grey to 8 bits with a grey palette, CMYK and YCCK to
-// 24 bits (Adobe files store CMYK inverted), density to dpi. Damaged data decodes as far
-// as libjpeg takes it (the rest is its grey fill) and the image keeps libjpeg's first
-// warning as its lastError() text; only data that ends before a single row is complete
-// fails.
+// 24 bits (Adobe files store CMYK inverted), density to dpi. An ICC profile (APP2
+// markers, possibly several) converts the colours to sRGB (color_profile.h): CMYK
+// through the profile row by row, else the finished image; CMYK without one is
+// converted plainly. Damaged data decodes as far as libjpeg takes it (the rest is its
+// grey fill) and the image keeps libjpeg's first warning as its lastError() text; only
+// data that ends before a single row is complete fails.
 // Encoding: quality from the image, option bit 8 optimized Huffman tables, bit 16 a
 // progressive scan script, density from the image's dpi. Palette images are written
 // through their palette colours (a grey palette as a grey JPEG); alpha is not stored.
@@ -17,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -26,6 +30,7 @@
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/work_limits.h"
+#include "kit/color_profile.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -119,6 +124,7 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     if (setjmp(err.jump))
         return false;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);  // the ICC profile's pieces
     jpeg_read_header(&cinfo, TRUE);
     h.width = cinfo.image_width;
     h.height = cinfo.image_height;
@@ -145,6 +151,19 @@ bool readHeader(jpeg_decompress_struct& cinfo, JpegError& err, const uint8_t* da
     return true;
 }
 
+// The ICC profile the APP2 markers hold, joined; empty when there is none or its pieces
+// do not fit together.
+bool readProfile(jpeg_decompress_struct& cinfo, JpegError& err, std::vector<uint8_t>& icc) {
+    if (setjmp(err.jump))
+        return false;
+    JOCTET* bytes = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&cinfo, &bytes, &length) && bytes)
+        icc.assign(bytes, bytes + length);
+    std::free(bytes);
+    return true;
+}
+
 // Refuses a file whose blocks of samples (of every component) are far more than its bytes
 // can code, before libjpeg makes its buffers.
 bool fileCanHold(const jpeg_decompress_struct& cinfo, size_t size, std::string& error) {
@@ -165,8 +184,9 @@ bool startPixels(jpeg_decompress_struct& cinfo, JpegError& err) {
 }
 
 // Decodes every row; false when libjpeg fails or the data ends before the first row.
+// CMYK goes through the profile's conversion when there is one.
 bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader& h,
-                uint8_t* cmykRow, Image& out) {
+                uint8_t* cmykRow, const color::RowTransform* cmykToSrgb, Image& out) {
     if (setjmp(err.jump))
         return false;
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -174,7 +194,9 @@ bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader&
         uint8_t* dst = out.mutableRow(y);
         JSAMPROW row = h.cmyk ? cmykRow : dst;
         jpeg_read_scanlines(&cinfo, &row, 1);
-        if (h.cmyk) {
+        if (cmykToSrgb) {
+            cmykToSrgb->apply(cmykRow, dst, h.width);
+        } else if (h.cmyk) {
             for (uint32_t x = 0; x < h.width; ++x) {
                 unsigned c = cmykRow[4 * x], m = cmykRow[4 * x + 1], ye = cmykRow[4 * x + 2],
                          k = cmykRow[4 * x + 3];
@@ -227,6 +249,9 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     bool ok = false;
     JpegHeader h;
     Image probe;
+    std::vector<uint8_t> icc;
+    std::unique_ptr<color::RowTransform> cmykToSrgb;
+    std::string colourWarning;
     if (!readHeader(cinfo, err, data, size, h)) {
         error = std::string("JPEG: ") + err.message;
     } else if (cinfo.num_components != 1 && cinfo.num_components != 3 &&
@@ -237,6 +262,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
         probe.create(h.width, h.height, h.bpp);  // fails, naming the limit
         error = "JPEG: " + probe.lastError();
     } else if (!fileCanHold(cinfo, size, error)) {
+    } else if (!readProfile(cinfo, err, icc)) {
+        error = libraryError();
     } else if (!startPixels(cinfo, err)) {
         // Before the image is made, so that a refused file costs no pixel buffer.
         error = libraryError();
@@ -245,7 +272,11 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     } else {
         try {
             std::vector<uint8_t> cmykRow(h.cmyk ? static_cast<size_t>(h.width) * 4 : 0);
-            ok = readPixels(cinfo, err, h, cmykRow.data(), out);
+            if (h.cmyk)
+                cmykToSrgb = color::rowsToSrgb(
+                    icc, h.adobeInverted ? color::Samples::CmykInverted : color::Samples::Cmyk,
+                    "JPEG", colourWarning);
+            ok = readPixels(cinfo, err, h, cmykRow.data(), cmykToSrgb.get(), out);
             if (!ok)
                 error = libraryError();
         } catch (const std::bad_alloc&) {
@@ -264,6 +295,13 @@ bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::str
     out.setNumFrames(1);
     if (err.warning[0] != '\0')
         out.setLastError(std::string("JPEG: ") + err.warning);
+    else if (!colourWarning.empty())
+        out.setLastError(colourWarning);
+    if (!h.cmyk) {
+        color::Description description;
+        description.icc = std::move(icc);
+        color::toSrgb(out, description, "JPEG");
+    }
     return true;
 }
 

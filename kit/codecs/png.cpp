@@ -7,7 +7,10 @@
 // stays 1-bit black and white); a grey tRNS value becomes the transparent index of that
 // level. A 16-bit grey tRNS value and an RGB tRNS colour become an alpha plane (0 on that
 // exact colour, 255 elsewhere), which is exact at every bit depth. Grey+alpha and RGBA
-// give an alpha plane. 16-bit samples are scaled to 8 bits with rounding.
+// give an alpha plane. 16-bit samples are scaled to 8 bits with rounding. A colour
+// profile (iCCP), or primaries and gamma (cHRM, gAMA) without an sRGB chunk, convert the
+// colours to sRGB (color_profile.h); gamma 1/2.2 with sRGB's primaries (or none) counts
+// as sRGB.
 //
 // libpng reports errors by longjmp. Every function that calls setjmp below holds no
 // object with a destructor, and the callbacks that can jump hold none either; buffers
@@ -31,6 +34,7 @@
 #include "kit/codecs/png_write.h"
 #include "kit/codecs/raster_util.h"
 #include "kit/codecs/work_limits.h"
+#include "kit/color_profile.h"
 #include "kit/convert.h"
 #include "kit/image_types.h"
 
@@ -263,6 +267,44 @@ bool paletteAlpha(const PngHeader& h, int& clearIndex) {
     return false;
 }
 
+// The colour description of the chunks before the image data; empty for sRGB.
+color::Description colourDescription(png_structp png, png_infop info) {
+    color::Description d;
+    if (png_get_valid(png, info, PNG_INFO_sRGB))
+        return d;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length) {
+        d.icc.assign(profile, profile + length);
+        return d;
+    }
+    color::Chromaticities& c = d.primaries;
+    d.hasPrimaries = png_get_cHRM(png, info, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX,
+                                  &c.greenY, &c.blueX, &c.blueY) != 0;
+    double gamma = 0;
+    if (png_get_gAMA(png, info, &gamma) && gamma > 0) {
+        d.curve = color::Curve::Power;
+        d.exponent = 1 / gamma;
+    }
+    // gAMA's 1/2.2 with sRGB's primaries stands for sRGB, as viewers take it.
+    const bool srgbCurve = d.curve == color::Curve::None || std::abs(gamma - 0.45455) < 0.0005;
+    const color::Chromaticities& s = color::kSrgbPrimaries;
+    const bool srgbPrimaries =
+        !d.hasPrimaries ||
+        std::max({std::abs(c.whiteX - s.whiteX), std::abs(c.whiteY - s.whiteY),
+                  std::abs(c.redX - s.redX), std::abs(c.redY - s.redY),
+                  std::abs(c.greenX - s.greenX), std::abs(c.greenY - s.greenY),
+                  std::abs(c.blueX - s.blueX), std::abs(c.blueY - s.blueY)}) < 0.0011;
+    if (srgbCurve && srgbPrimaries)
+        return {};
+    // Other primaries with gamma take the gamma as it is; without gamma, sRGB's curve.
+    if (d.curve == color::Curve::None)
+        d.curve = color::Curve::Srgb;
+    return d;
+}
+
 bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::string& error) {
     PngHeader h;
     if (!readHeader(png, info, h)) {
@@ -325,6 +367,7 @@ bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::str
         return false;
     }
     out.setNumFrames(1);
+    color::toSrgb(out, colourDescription(png, info), "PNG");
     return true;
 }
 
@@ -404,10 +447,10 @@ png_structp openReader(PngIo& io, png_infop& info) {
     png_set_read_fn(png, &io, readBytes);
     png_set_user_limits(png, kMaxDimension, kMaxDimension);
     png_set_chunk_malloc_max(png, 16u << 20);  // ancillary chunks (profiles, texts) stay small
-    // Texts, profiles and suggested palettes are never used: skip them unread, so a
-    // chunk length that lies cannot make the reader allocate for it.
-    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 6);
+    // Texts and suggested palettes are never used: skip them unread, so a chunk length
+    // that lies cannot make the reader allocate for it.
+    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 5);
     return png;
 }
 

@@ -1,12 +1,16 @@
 // TIFF decoding: every directory is a page. Palette, grey, RGB(A) and CMYK pages in strips
 // or tiles are read sample by sample (integer samples up to 32 bits, floating point taken
 // as 0..1), keeping palettes and depths; other layouts go through libtiff's RGBA reader.
+// An ICC profile (TIFFTAG_ICCPROFILE) converts the colours to sRGB (color_profile.h): CMYK
+// through the profile row by row, else the finished page; CMYK without one is converted
+// plainly.
 #include "kit/codecs/tiff.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "kit/codecs/tiff_io.h"
 #include "kit/codecs/tiff_samples.h"
 #include "kit/codecs/work_limits.h"
+#include "kit/color_profile.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -46,6 +51,7 @@ struct Layout {
     int stride = 1;        // samples a pixel takes in the unpacked rows
     bool associated = false;
     int outBpp = 24;
+    const color::RowTransform* cmykToSrgb = nullptr;  // CMYK through the file's profile
 };
 
 uint8_t scaleTo8(uint32_t v, int bps) {
@@ -187,6 +193,18 @@ void storeRow(const Layout& lay, const uint16_t* s, uint32_t y, Image& out) {
     uint8_t* alpha = lay.alphaSample >= 0 ? out.mutableAlphaRow(outY) : nullptr;
     const uint32_t maxValue = (1u << lay.bps) - 1;
     const bool white = lay.photometric == PHOTOMETRIC_MINISWHITE;
+    if (lay.cmykToSrgb) {
+        std::vector<uint8_t> inks(size_t{lay.width} * 4);
+        for (uint32_t x = 0; x < lay.width; ++x) {
+            const uint16_t* px = s + static_cast<size_t>(x) * lay.stride;
+            for (int i = 0; i < 4; ++i)
+                inks[4 * x + i] = scaleTo8(px[i], lay.bps);
+            if (alpha)
+                alpha[x] = scaleTo8(px[lay.alphaSample], lay.bps);
+        }
+        lay.cmykToSrgb->apply(inks.data(), dst, lay.width);
+        return;
+    }
     for (uint32_t x = 0; x < lay.width; ++x) {
         const uint16_t* px = s + static_cast<size_t>(x) * lay.stride;
         uint8_t a = 255;
@@ -592,6 +610,20 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
     const int planesRead = direct ? std::max(lay.colorSamples, lay.alphaSample + 1) : 4;
     if (!fileCanHold(tif, lay.height, size, planesRead, error))
         return false;
+    color::Description description;
+    uint32_t profileSize = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize)
+        description.icc.assign(static_cast<const uint8_t*>(profile),
+                               static_cast<const uint8_t*>(profile) + profileSize);
+    std::unique_ptr<color::RowTransform> cmykToSrgb;
+    std::string colourWarning;
+    const bool cmyk = lay.photometric == PHOTOMETRIC_SEPARATED;
+    if (direct && cmyk && !lay.associated) {
+        cmykToSrgb =
+            color::rowsToSrgb(description.icc, color::Samples::Cmyk, "TIFF", colourWarning);
+        lay.cmykToSrgb = cmykToSrgb.get();
+    }
     if (direct) {
         if (!out.create(lay.width, lay.height, lay.outBpp) ||
             (lay.alphaSample >= 0 && !out.alphaCreate())) {
@@ -615,6 +647,11 @@ bool decodeTiff(const uint8_t* data, size_t size, int page, Image& out, std::str
         readResolution(tif, out);
     }
     out.setNumFrames(static_cast<int>(pages));
+    if (!colourWarning.empty() && out.lastError().empty())
+        out.setLastError(colourWarning);
+    // CMYK pages are done (through the profile or plainly); L*a*b* holds no RGB to convert.
+    if (!cmyk && lay.photometric != PHOTOMETRIC_CIELAB)
+        color::toSrgb(out, description, "TIFF");
     return true;
 }
 

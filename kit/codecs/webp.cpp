@@ -1,7 +1,8 @@
 // WebP on libwebp: a still picture is one page, each frame of an animation a page,
 // composed on the canvas as a viewer shows the animation at that frame (libwebpdemux's
 // animation decoder, on a transparent canvas). Pages are 24-bit with an alpha plane when
-// the file has alpha (an animation also when its canvas shows through).
+// the file has alpha (an animation also when its canvas shows through). An ICC profile
+// (the ICCP chunk) converts the colours to sRGB (color_profile.h).
 // Encoding (lossless, alpha kept) is in webp_encode.cpp.
 #include "kit/codecs/webp.h"
 
@@ -17,6 +18,7 @@
 #include "kit/codecs/raster_util.h"
 #include "kit/codecs/rgba_rows.h"
 #include "kit/codecs/work_limits.h"
+#include "kit/color_profile.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -129,6 +131,20 @@ bool decodeFrame(const uint8_t* data, size_t size, int page, Image& out, int& fr
                          error);
 }
 
+// The ICCP chunk's profile; empty when there is none or the chunks cannot be read.
+std::vector<uint8_t> iccProfile(const uint8_t* data, size_t size) {
+    const WebPData bytes{data, size};
+    std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&bytes), WebPDemuxDelete);
+    std::vector<uint8_t> icc;
+    WebPChunkIterator chunk;
+    if (demux && (WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) &&
+        WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
+        icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    return icc;
+}
+
 bool decodeWebp(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
     WebPBitstreamFeatures f;
     if (!readFeatures(data, size, f, error))
@@ -142,6 +158,9 @@ bool decodeWebp(const uint8_t* data, size_t size, int page, Image& out, std::str
             return false;
     }
     out.setNumFrames(frames);
+    color::Description description;
+    description.icc = iccProfile(data, size);
+    color::toSrgb(out, description, kFormat);
     return true;
 }
 

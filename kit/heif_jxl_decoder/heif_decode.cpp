@@ -1,11 +1,12 @@
 // HEIC and AVIF on libheif: every top-level image of the file is a page, the primary
 // image first and the others in the file's order (a thumbnail, an alpha or a depth image
 // belongs to its image and is no page), decoded to RGBA turned and mirrored as the file
-// asks.
+// asks, with the image's colour profile or its nclx primaries and transfer curve.
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,63 @@ bool libraryFailure(const heif_error& e, const char* format, const std::string& 
     else
         text += std::string(": ") + (e.message && *e.message ? e.message : "the data is damaged");
     return fail(error, format, text);
+}
+
+// The image's colour description into out: its ICC profile (kept by owner), else the
+// primaries and curve of its nclx box.
+void colourDescription(const heif_image_handle* handle, PixelOwner& owner,
+                       VelmoraDecodedPage& out) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        owner.icc.resize(size);
+        if (size == 0 ||
+            heif_image_handle_get_raw_color_profile(handle, owner.icc.data()).code != heif_error_Ok)
+            owner.icc.clear();
+        out.icc = owner.icc.empty() ? nullptr : owner.icc.data();
+        out.iccSize = owner.icc.size();
+        return;
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (type != heif_color_profile_type_nclx ||
+        heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return;
+    // Unspecified primaries (2) are taken as sRGB's, as libheif reads them.
+    if (nclx->color_primaries != heif_color_primaries_unspecified &&
+        nclx->color_primaries != heif_color_primaries_ITU_R_BT_709_5) {
+        const double p[8] = {nclx->color_primary_white_x, nclx->color_primary_white_y,
+                             nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                             nclx->color_primary_green_x, nclx->color_primary_green_y,
+                             nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+        out.hasPrimaries = 1;
+        std::copy(std::begin(p), std::end(p), out.primaries);
+    }
+    switch (nclx->transfer_characteristics) {
+        case heif_transfer_characteristic_ITU_R_BT_709_5:
+        case heif_transfer_characteristic_ITU_R_BT_601_6:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+        case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+            // With BT.709's (sRGB's) primaries the pixels are shown as sRGB, as encoders
+            // that write this pair for sRGB pictures mean them.
+            out.curve = out.hasPrimaries ? 2 : 0;
+            break;
+        case heif_transfer_characteristic_linear:
+            out.curve = 3;
+            out.exponent = 1;
+            break;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+            out.curve = 3;
+            out.exponent = 2.2;
+            break;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+            out.curve = 3;
+            out.exponent = 2.8;
+            break;
+        default:  // sRGB's, unspecified, or one no tone curve describes (PQ, HLG)
+            out.curve = out.hasPrimaries ? 1 : 0;
+            break;
+    }
+    heif_nclx_color_profile_free(nclx);
 }
 
 }  // namespace
@@ -153,6 +211,7 @@ bool decodeHeif(const uint8_t* data, size_t size, int page, const char* format,
     out.stride = static_cast<size_t>(stride);
     out.alpha = alpha ? 1 : 0;
     out.pages = count;
+    colourDescription(handle.get(), *owner, out);
     out.owner = owner.release();
     return true;
 }

@@ -1,6 +1,6 @@
 // JPEG XL on libjxl: a still picture is one page, each shown frame of an animation a page
 // (libjxl composes the frames on the canvas), decoded to RGBA (straight alpha) turned as
-// the file asks.
+// the file asks, with the colour profile of the pixels it gives (nothing told for sRGB).
 #include <jxl/decode.h>
 
 #include <algorithm>
@@ -69,13 +69,35 @@ int countFrames(const uint8_t* data, size_t size) {
     return frames;
 }
 
+// The colour profile of the pixels libjxl gives, into owner's icc; none for sRGB.
+void colourProfile(JxlDecoder* dec, PixelOwner& owner) {
+    JxlColorEncoding encoding{};
+    if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                           &encoding) == JXL_DEC_SUCCESS &&
+        encoding.white_point == JXL_WHITE_POINT_D65 &&
+        encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB &&
+        (encoding.color_space == JXL_COLOR_SPACE_GRAY ||
+         (encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.primaries == JXL_PRIMARIES_SRGB)))
+        return;
+    size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+            JXL_DEC_SUCCESS ||
+        size == 0)
+        return;
+    owner.icc.resize(size);
+    if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                       owner.icc.data(), size) != JXL_DEC_SUCCESS)
+        owner.icc.clear();
+}
+
 }  // namespace
 
 bool decodeJxl(const uint8_t* data, size_t size, int page, const char* format,
                VelmoraDecodedPage& out, std::string& error) {
     // The input is closed only when libjxl asks for more: an error after that is the file's
     // end coming too soon.
-    Decoder dec = start(data, size, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE, false);
+    Decoder dec =
+        start(data, size, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE, false);
     bool ranOut = false;
     if (!dec || JxlDecoderSetUnpremultiplyAlpha(dec.get(), JXL_TRUE) != JXL_DEC_SUCCESS)
         return fail(error, format, "cannot start libjxl's decoder");
@@ -103,6 +125,8 @@ bool decodeJxl(const uint8_t* data, size_t size, int page, const char* format,
                             "frames 0 to " + std::to_string(page) + " hold more than " +
                                 std::to_string(kMaxDecodedPixels) + " pixels in all");
             }
+        } else if (s == JXL_DEC_COLOR_ENCODING) {
+            colourProfile(dec.get(), *owner);
         } else if (s == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             size_t bytes = 0;
             if (JxlDecoderImageOutBufferSize(dec.get(), &pixelFormat, &bytes) != JXL_DEC_SUCCESS ||
@@ -139,6 +163,8 @@ bool decodeJxl(const uint8_t* data, size_t size, int page, const char* format,
     out.stride = size_t{w} * 4;
     out.alpha = info.alpha_bits > 0 ? 1 : 0;
     out.pages = info.have_animation ? std::max(countFrames(data, size), page + 1) : 1;
+    out.icc = owner->icc.empty() ? nullptr : owner->icc.data();
+    out.iccSize = owner->icc.size();
     out.owner = owner.release();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/codecs/heif_jxl_decoder.h"
 
@@ -12,6 +13,7 @@ namespace kit::heif_jxl {
 // Holds a decoded page's pixels until the kit gives them back.
 struct PixelOwner {
     virtual ~PixelOwner() = default;
+    std::vector<uint8_t> icc;  // the page's colour profile, when it has one
 };
 
 // As VelmoraDecodePageFn, with the message in error.

@@ -1,6 +1,9 @@
 // The renderer module's SVG side: a document's own size and its drawing at a given
 // size, through librsvg onto a cairo surface over pixels shared with a child process that
-// does the drawing under a time limit. The document gets no base location, so librsvg
+// does the drawing under a time limit. The size is measured in a child process too, so
+// that nothing librsvg and the libraries under it keep or leak while parsing stays in the
+// program's process, and what they print (a Rust panic's backtrace) goes nowhere: the
+// children's output goes to /dev/null. The document gets no base location, so librsvg
 // resolves no reference to a file or the network (only data: URLs load), and librsvg's
 // own limits on elements and nesting stay on.
 #include "kit/metafile_renderer/svg_document.h"
@@ -152,13 +155,10 @@ void unpremultiplyInPlace(uint8_t* pixels, size_t count) {
 
 }  // namespace
 
-bool measureSvgDocument(const uint8_t* data, size_t size, double& width, double& height,
-                        std::string& error) {
-    HandleOwner handle = openDocument(data, size, error);
-    return handle && ownSize(handle.get(), width, height, error);
-}
-
 namespace {
+
+// What a child that stopped on a signal (a panic in librsvg aborts) is reported as.
+constexpr const char* kLibraryFailed = "SVG: the drawing library failed on this file.";
 
 struct PixelSize {
     uint32_t width;
@@ -266,8 +266,7 @@ bool drawSizes(RsvgHandle* handle, double ownWidth, double ownHeight,
                 }
                 if (WIFSIGNALED(status)) {
                     ok = false;
-                    error = "SVG: the drawing library stopped with signal " +
-                            std::to_string(WTERMSIG(status));
+                    error = kLibraryFailed;
                 } else if (WEXITSTATUS(status) != 0) {
                     ok = false;
                     error.clear();  // the helper wrote its message: one is enough
@@ -282,7 +281,119 @@ bool drawSizes(RsvgHandle* handle, double ownWidth, double ownHeight,
     ::_exit(ok ? 0 : 1);
 }
 
+// The child that measures: the document's own size into the shared memory (two doubles).
+[[noreturn]] void measureInChild(const uint8_t* data, size_t size, uint8_t* shared, int pipe) {
+    std::string error;
+    bool ok = false;
+    try {
+        HandleOwner handle = openDocument(data, size, error);
+        double own[2] = {0, 0};
+        ok = handle && ownSize(handle.get(), own[0], own[1], error);
+        if (ok)
+            std::memcpy(shared, own, sizeof own);
+    } catch (...) {
+        error = "SVG: out of memory";
+    }
+    if (!ok && !error.empty()) [[maybe_unused]]
+        const ssize_t written = ::write(pipe, error.data(), error.size());
+    ::_exit(ok ? 0 : 1);
+}
+
+// Runs child (which ends with _exit, its error text written to the pipe it is given) in a
+// process of its own over shared.bytes of memory shared with it, and waits for its end for
+// at most `seconds`. The child's standard output and error go to /dev/null. False with an
+// "SVG: ..." error when it fails, stops on a signal or takes longer.
+template <typename Child>
+bool runChild(SharedPixels& shared, double seconds, const Child& child, std::string& error) {
+    shared.address =
+        ::mmap(nullptr, shared.bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    int fds[2] = {-1, -1};
+    if (shared.address == MAP_FAILED || ::pipe2(fds, O_CLOEXEC) != 0) {
+        error = "SVG: out of memory";
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        // A group of its own, so that a drawing past its time is ended with its helper.
+        ::setpgid(0, 0);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        child(static_cast<uint8_t*>(shared.address), fds[1]);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        error = "SVG: cannot start drawing";
+        return false;
+    }
+    ::setpgid(pid, pid);  // as the child does, whichever runs first
+    // Wait for the children's end of the pipe to close (they end), or for the time to pass.
+    std::string message;
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd watch{fds[0], POLLIN, 0};
+        const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        char chunk[256];
+        const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
+        if (got > 0 && message.size() < 4096)
+            message.append(chunk, static_cast<size_t>(got));
+        else if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+            break;
+    }
+    ::close(fds[0]);
+    if (timedOut) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", seconds);
+        error = std::string("SVG: the drawing takes longer than ") + limit + " s";
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = !message.empty()      ? message
+                : WIFSIGNALED(status) ? std::string(kLibraryFailed)
+                                      : std::string("SVG: the drawing cannot be drawn");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool measureSvgDocument(const uint8_t* data, size_t size, double& width, double& height,
+                        std::string& error) {
+    SharedPixels shared;
+    shared.bytes = 2 * sizeof(double);
+    const auto child = [&](uint8_t* memory, int pipe) { measureInChild(data, size, memory, pipe); };
+    if (!runChild(shared, svg::kDrawSeconds, child, error))
+        return false;
+    double measured[2];
+    std::memcpy(measured, shared.address, sizeof measured);
+    width = measured[0];
+    height = measured[1];
+    return true;
+}
 
 bool renderSvgDocument(const uint8_t* data, size_t size, const uint32_t* widths,
                        const uint32_t* heights, size_t count, double seconds,
@@ -320,72 +431,15 @@ bool renderSvgDocument(const uint8_t* data, size_t size, const uint32_t* widths,
     // but the pixels and one line of text.
     SharedPixels shared;
     shared.bytes = total;
-    shared.address =
-        ::mmap(nullptr, shared.bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    int fds[2] = {-1, -1};
-    if (shared.address == MAP_FAILED || ::pipe2(fds, O_CLOEXEC) != 0)
-        return outOfMemory();
+    const auto child = [&](uint8_t* pixels, int pipe) {
+        drawInChild(data, size, sizes, offsets, pixels, pipe);
+    };
+    if (!runChild(shared, seconds, child, error)) {
+        if (shared.address == MAP_FAILED)
+            return outOfMemory();
+        return false;
+    }
     auto* pixels = static_cast<uint8_t*>(shared.address);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        // A group of its own, so that a drawing past its time is ended with its helper.
-        ::setpgid(0, 0);
-        drawInChild(data, size, sizes, offsets, pixels, fds[1]);
-    }
-    ::close(fds[1]);
-    if (child < 0) {
-        ::close(fds[0]);
-        error = "SVG: cannot start drawing";
-        return false;
-    }
-    ::setpgid(child, child);  // as the child does, whichever runs first
-    // Wait for the children's end of the pipe to close (they end), or for the time to pass.
-    std::string message;
-    bool timedOut = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd watch{fds[0], POLLIN, 0};
-        const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-        char chunk[256];
-        const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
-        if (got > 0 && message.size() < 4096)
-            message.append(chunk, static_cast<size_t>(got));
-        else if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
-            break;
-    }
-    ::close(fds[0]);
-    if (timedOut) {
-        ::kill(-child, SIGKILL);
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) {
-        char limit[32];
-        std::snprintf(limit, sizeof limit, "%g", seconds);
-        error = std::string("SVG: the drawing takes longer than ") + limit + " s";
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = !message.empty()      ? message
-                : WIFSIGNALED(status) ? "SVG: the drawing library stopped with signal " +
-                                            std::to_string(WTERMSIG(status))
-                                      : std::string("SVG: the drawing cannot be drawn");
-        return false;
-    }
     std::vector<uint8_t*> buffers;
     for (size_t i = 0; i < sizes.size(); ++i) {
         const size_t bytes = size_t{sizes[i].width} * sizes[i].height * 4;

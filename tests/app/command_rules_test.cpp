@@ -94,6 +94,8 @@ TEST(CommandRules, CheckMarksFollowTheFlagsAndTheSingleSelectedItem) {
     png.bPngEntriesAll = 1;
     CCommandState smallest;
     smallest.bPngSmallest = 1;
+    CCommandState keep;
+    keep.bConvertColors = 0;
 
     struct Case {
         const char* what;
@@ -121,6 +123,8 @@ TEST(CommandRules, CheckMarksFollowTheFlagsAndTheSingleSelectedItem) {
         {"PNG entries off by default", one, CheckRule::PngEntriesAll, false},
         {"smallest PNG is its own flag", png, CheckRule::PngSmallest, false},
         {"smallest PNG", smallest, CheckRule::PngSmallest, true},
+        {"colours converted by default", one, CheckRule::ConvertColors, true},
+        {"colours kept", keep, CheckRule::ConvertColors, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsCommandChecked(c.rule, c.state), c.checked) << c.what;

@@ -161,12 +161,12 @@ TEST_F(CommandTable, MenusStandInOrderWithTheirSubmenus) {
     for (const QAction* action : window->menuBar()->actions())
         titles << action->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "F&ilters", "&View", "&Help"}));
-    EXPECT_EQ(
-        Entries(TopMenu(*window, "&File")),
-        (QStringList{"&Import...\tCtrl+O", "Ex&port...\tCtrl+S", "Export Icon Se&t...",
-                     "Export as C&ursor...", "Export as &Animated Cursor...", "-",
-                     "&Multi-Page\tCtrl+P", "&Don't Export Invalid", "PNG &Entries at Every Size",
-                     "&Smallest PNG Files", "&Jpeg Settings...", "-", "E&xit"}));
+    EXPECT_EQ(Entries(TopMenu(*window, "&File")),
+              (QStringList{"&Import...\tCtrl+O", "Ex&port...\tCtrl+S", "Export Icon Se&t...",
+                           "Export as C&ursor...", "Export as &Animated Cursor...", "-",
+                           "&Multi-Page\tCtrl+P", "&Don't Export Invalid",
+                           "PNG &Entries at Every Size", "&Smallest PNG Files",
+                           "&Convert Colours to sRGB", "&Jpeg Settings...", "-", "E&xit"}));
     const QStringList filters = Entries(TopMenu(*window, "F&ilters"));
     EXPECT_EQ(filters.mid(0, 4),
               (QStringList{"&Threshold...\tCtrl+H", "&Gamma...", "-", "&Light..."}));

@@ -2,6 +2,8 @@
 // program and its Photoshop converter are copied into a folder of their own, since
 // the converter writes beside itself.
 #include <gtest/gtest.h>
+#include <lcms2.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -388,6 +390,64 @@ TEST_F(BatchCommands, PhotoshopFilesGoThroughTheConverter) {
     EXPECT_EQ(Run("icon bad.psd -o bad.ico"), 1);
     EXPECT_NE(Errors().find("psd2png"), std::string::npos) << Errors();
     EXPECT_FALSE(fs::exists(File("bad.ico")));
+}
+
+// Pictures that carry a colour description are read as sRGB by every command, Photoshop
+// files through the converter too; --keep-colors, before or after the command's name,
+// reads them as stored.
+TEST_F(BatchCommands, ColoursAreConvertedToSrgbUnlessKeptAsStored) {
+    // A Display P3 profile, in a Photoshop file's resources.
+    const cmsCIExyY white{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &p3, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(profile, nullptr, &size));
+    PsdFixture psd;
+    psd.iccProfile.resize(size);
+    ASSERT_TRUE(cmsSaveProfileToMem(profile, psd.iccProfile.data(), &size));
+    cmsCloseProfile(profile);
+    psd.width = 4;
+    psd.height = 4;
+    psd.samples = {std::vector<uint16_t>(16, 200), std::vector<uint16_t>(16, 100),
+                   std::vector<uint16_t>(16, 50)};
+    const std::vector<uint8_t> bytes = WritePsd(psd);
+    std::string error;
+    ASSERT_TRUE(kit::writeFileAtomic(File("p3.psd"), bytes.data(), bytes.size(), error)) << error;
+
+    // A PNG whose gAMA chunk says its values are linear light.
+    Save(MakeItem(24, 4, 4, "", 0, false, 100), "linear.png", IMAGE_TYPE_PNG);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(kit::readFile(File("linear.png"), kit::kMaxFileSize, png, error)) << error;
+    const uint8_t gama[12] = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 1, 0x86, 0xA0};  // 100000
+    const uLong crc = crc32(0, gama + 4, 8);
+    std::vector<uint8_t> chunk(gama, gama + 12);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+    ASSERT_TRUE(kit::writeFileAtomic(File("linear.png"), png.data(), png.size(), error)) << error;
+
+    struct Case {
+        const char* arguments;
+        const char* output;
+        int red;  // of the written picture
+    };
+    for (const char* folder : {"a", "b", "c"})
+        fs::create_directory(File(folder));
+    for (const Case& c :
+         {Case{"export p3.psd --format png --folder a", "a/p3.png", 216},
+          Case{"--keep-colors export p3.psd --format png --folder b", "b/p3.png", 200},
+          Case{"export p3.psd --format png --folder c --keep-colors", "c/p3.png", 200},
+          Case{"convert linear.png d.png", "d.png", 168},
+          Case{"convert --keep-colors linear.png e.png", "e.png", 100}}) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(Run(c.arguments), 0) << Errors();
+        const std::vector<kit::Image> pages = Pages(c.output);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].pixelColor(1, 1).red, c.red, 1);
+    }
 }
 
 }  // namespace

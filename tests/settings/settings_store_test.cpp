@@ -75,7 +75,8 @@ TEST_F(Settings, EveryKeyHasItsDefaultOnFirstStart) {
           Case{kToolbar, 1}, Case{kStatusBar, 1}, Case{kJpegCompression, 50}, Case{kJpegOptions, 0},
           Case{kZoomAlias, 0}, Case{kWindowWidth, 600}, Case{kWindowHeight, 400},
           Case{kImportFilter, 1}, Case{kExportFilter, 4}, Case{kExportIndividualEncoder, 3},
-          Case{kSizePreset, 0}, Case{kPngEntriesAll, 0}, Case{kPngSmallest, 0}}) {
+          Case{kSizePreset, 0}, Case{kPngEntriesAll, 0}, Case{kPngSmallest, 0},
+          Case{kConvertColors, 1}}) {
         EXPECT_EQ(ReadSetting(c.setting), c.value) << c.setting.key;
     }
     EXPECT_EQ(ReadSetting(kImportFolder), (root_ / "home").string());

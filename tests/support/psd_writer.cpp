@@ -80,15 +80,25 @@ std::vector<uint8_t> WritePsd(const PsdFixture& f) {
     w.u32be(static_cast<uint32_t>(f.colorData.size()));
     w.bytes(f.colorData.data(), f.colorData.size());
 
+    // Each resource: signature, id, an empty name padded to two bytes, length, data padded
+    // to an even length.
+    const size_t iccPadded = f.iccProfile.size() + f.iccProfile.size() % 2;
+    w.u32be(static_cast<uint32_t>((f.transIndex >= 0 ? 14 : 0) +
+                                  (f.iccProfile.empty() ? 0 : 12 + iccPadded)));
     if (f.transIndex >= 0) {
-        w.u32be(14);
         w.bytes("8BIM", 4);
         w.u16be(1047);
-        w.u16be(0);  // empty name, padded to two bytes
+        w.u16be(0);
         w.u32be(2);
         w.u16be(static_cast<uint16_t>(f.transIndex));
-    } else {
-        w.u32be(0);
+    }
+    if (!f.iccProfile.empty()) {
+        w.bytes("8BIM", 4);
+        w.u16be(1039);
+        w.u16be(0);
+        w.u32be(static_cast<uint32_t>(f.iccProfile.size()));
+        w.bytes(f.iccProfile.data(), f.iccProfile.size());
+        w.zeros(iccPadded - f.iccProfile.size());
     }
 
     if (f.transparency) {  // layer info holding only a negative layer count

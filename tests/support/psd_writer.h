@@ -1,5 +1,5 @@
 // A small Photoshop file writer for tests: header, colour mode data (the palette of
-// indexed images), image resources (only the transparent index when asked), a layer
+// indexed images), image resources (the transparent index and the ICC profile when asked), a layer
 // section that is empty or only flags the merged transparency, and the merged image
 // data raw or PackBits-compressed, in PSD or PSB form.
 #pragma once
@@ -18,9 +18,10 @@ struct PsdFixture {
     // samples[channel][y * width + x], top row first: 0/1 for bitmap (1 is black),
     // 0..255 at 8 bits, 0..65535 at 16 bits. The channel count is samples.size().
     std::vector<std::vector<uint16_t>> samples;
-    std::vector<uint8_t> colorData;  // 768 palette bytes for indexed images
-    bool transparency = false;       // flag the first extra channel as the merged alpha
-    int transIndex = -1;             // a transparent palette index resource when >= 0
+    std::vector<uint8_t> colorData;   // 768 palette bytes for indexed images
+    bool transparency = false;        // flag the first extra channel as the merged alpha
+    int transIndex = -1;              // a transparent palette index resource when >= 0
+    std::vector<uint8_t> iccProfile;  // an ICC profile resource when not empty
 };
 
 std::vector<uint8_t> WritePsd(const PsdFixture& fixture);

@@ -1,5 +1,6 @@
-// The File menu's PNG choices: their check marks and settings, and "PNG Entries at
-// Every Size" reaching the icon file the window's Multi-Page export writes.
+// The File menu's PNG and colour choices: their check marks and settings, "PNG Entries
+// at Every Size" reaching the icon file the window's Multi-Page export writes, and
+// "Convert Colours to sRGB" reaching the decoders.
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 
 #include "app/command_table.h"
 #include "app/window_fixture.h"
+#include "kit/color_profile.h"
 #include "settings/setting_keys.h"
 #include "support/modal_script.h"
 #include "support/temp_dir.h"
@@ -114,4 +116,25 @@ TEST_F(PngChoices, TheStoredChoicesComeBackWithTheNextWindowAndToggleOff) {
     EXPECT_EQ(window->ExportOptions().m_bPngSmallest, 0);
     EXPECT_EQ(ReadSetting(settings_keys::kPngEntriesAll), 0);
     EXPECT_EQ(ReadSetting(settings_keys::kPngSmallest), 0);
+}
+
+TEST_F(PngChoices, ConvertColoursIsOnByDefaultStoredAndReachesTheDecoders) {
+    window->UpdateCommandUI();
+    EXPECT_TRUE(window->Action(ID_CONVERT_COLORS)->isChecked());
+    EXPECT_TRUE(kit::color::convertToSrgb());
+    EXPECT_TRUE(window->RunCommand(ID_CONVERT_COLORS));
+    window->UpdateCommandUI();
+    EXPECT_FALSE(window->Action(ID_CONVERT_COLORS)->isChecked());
+    EXPECT_FALSE(kit::color::convertToSrgb());
+    EXPECT_EQ(ReadSetting(settings_keys::kConvertColors), 0);
+    // The next window starts with the stored choice.
+    kit::color::setConvertToSrgb(true);
+    TearDown();
+    window = std::make_unique<CMWnd>(std::string());
+    window->UpdateCommandUI();
+    EXPECT_FALSE(window->Action(ID_CONVERT_COLORS)->isChecked());
+    EXPECT_FALSE(kit::color::convertToSrgb());
+    EXPECT_TRUE(window->RunCommand(ID_CONVERT_COLORS));
+    EXPECT_TRUE(kit::color::convertToSrgb());
+    EXPECT_EQ(ReadSetting(settings_keys::kConvertColors), 1);
 }

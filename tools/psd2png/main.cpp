@@ -5,6 +5,8 @@
 //   psd2png FILE                           writes into PROGRAMFOLDER/PNG
 //   psd2png --program-folder DIR FILE      writes into DIR/PNG; the main program gives
 //                                          the private folder of its run
+//   psd2png --keep-colors ...              keeps the colours as stored, without
+//                                          converting them to sRGB by the file's profile
 //
 // A folder "PNG" it makes is for the user alone (mode 0700).
 // Progress goes to standard output; a bad or unsupported file gives one line on
@@ -18,6 +20,7 @@
 
 #include "io/program_folder.h"
 #include "kit/codec.h"
+#include "kit/color_profile.h"
 #include "kit/file_io.h"
 #include "kit/image_types.h"
 #include "tools/psd2png/psd_reader.h"
@@ -46,6 +49,12 @@ std::string outputName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--keep-colors") {
+        kit::color::setConvertToSrgb(false);
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     std::string folder;
     std::string input;
     if (argc == 2) {
@@ -57,7 +66,7 @@ int main(int argc, char** argv) {
         folder = argv[2];
         input = argv[3];
     } else {
-        std::fprintf(stderr, "usage: psd2png [--program-folder DIR] FILE.psd\n");
+        std::fprintf(stderr, "usage: psd2png [--keep-colors] [--program-folder DIR] FILE.psd\n");
         return 2;
     }
     const std::string name = fs::path(input).filename().string();
@@ -76,6 +85,8 @@ int main(int argc, char** argv) {
                 info.height, psd::modeName(info.mode), info.depth, info.depth == 1 ? "" : "s",
                 psd::compressionName(info.compression),
                 info.hasTransparency ? ", with transparency" : "");
+    if (!image.lastError().empty())
+        std::printf("%s\n", image.lastError().c_str());
     std::fflush(stdout);
 
     const fs::path outputFolder = fs::path(folder) / "PNG";

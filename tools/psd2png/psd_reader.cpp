@@ -1,13 +1,16 @@
 // The Photoshop merged-image reader. Sections are walked with a bounds-checked
 // reader; the pixel data is decoded row by row, channel by channel, straight into the
-// output image (only CMYK keeps one extra plane for its black channel).
+// output image (only CMYK keeps one extra plane for its black channel). The colours are
+// converted to sRGB as the file's ICC profile (resource 1039) says (kit/color_profile.h).
 #include "tools/psd2png/psd_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kit/codecs/byte_io.h"
+#include "kit/color_profile.h"
 
 namespace psd {
 namespace {
@@ -15,6 +18,7 @@ namespace {
 using kit::codecs::ByteReader;
 
 constexpr uint16_t kResourceTransparencyIndex = 1047;
+constexpr uint16_t kResourceIccProfile = 1039;
 
 uint64_t u64be(ByteReader& r) {
     const uint64_t high = r.u32be();
@@ -47,8 +51,8 @@ int baseChannels(int mode) {
     }
 }
 
-// Reads the image resources we use: the transparent palette index.
-void readResources(const uint8_t* data, size_t size, int& transIndex) {
+// Reads the image resources we use: the transparent palette index and the ICC profile.
+void readResources(const uint8_t* data, size_t size, int& transIndex, std::vector<uint8_t>& icc) {
     ByteReader r(data, size);
     while (r.remaining() >= 12) {
         const uint8_t* signature = r.take(4);
@@ -64,6 +68,8 @@ void readResources(const uint8_t* data, size_t size, int& transIndex) {
         r.skip(length % 2);
         if (id == kResourceTransparencyIndex && length >= 2)
             transIndex = (body[0] << 8) | body[1];
+        else if (id == kResourceIccProfile && length > 0)
+            icc.assign(body, body + length);
     }
 }
 
@@ -76,8 +82,14 @@ struct ChannelRows {
 // Puts decoded rows into the output image.
 class Sink {
 public:
-    Sink(kit::Image& image, const Info& info, int alphaChannel)
-        : image_(image), info_(info), alphaChannel_(alphaChannel), line_(info.width) {}
+    // cmykToSrgb: CMYK through the file's profile, else converted plainly.
+    Sink(kit::Image& image, const Info& info, int alphaChannel,
+         const kit::color::RowTransform* cmykToSrgb)
+        : image_(image),
+          info_(info),
+          alphaChannel_(alphaChannel),
+          cmykToSrgb_(cmykToSrgb),
+          line_(info.width) {}
 
     bool prepare(const std::vector<kit::RgbQuad>& palette, int transIndex, std::string& error) {
         const bool greyAsColour = info_.mode == kModeGrayscale && alphaChannel_ >= 0;
@@ -141,7 +153,20 @@ public:
 
     void finish() {
         const uint32_t width = info_.width;
-        if (info_.mode == kModeCmyk) {
+        if (info_.mode == kModeCmyk && cmykToSrgb_) {
+            std::vector<uint8_t> inks(size_t{width} * 4);
+            for (uint32_t y = 0; y < info_.height; ++y) {
+                uint8_t* dst = image_.mutableRow(y);
+                const uint8_t* k = &black_[static_cast<size_t>(y) * width];
+                for (uint32_t x = 0; x < width; ++x) {
+                    inks[4 * x] = dst[3 * x + 2];
+                    inks[4 * x + 1] = dst[3 * x + 1];
+                    inks[4 * x + 2] = dst[3 * x];
+                    inks[4 * x + 3] = k[x];
+                }
+                cmykToSrgb_->apply(inks.data(), dst, width);
+            }
+        } else if (info_.mode == kModeCmyk) {
             // The file stores ink inverted (255 is no ink), so each colour is the
             // product of its stored value and the stored black.
             for (uint32_t y = 0; y < info_.height; ++y) {
@@ -178,6 +203,7 @@ private:
     kit::Image& image_;
     const Info& info_;
     int alphaChannel_;
+    const kit::color::RowTransform* cmykToSrgb_;
     std::vector<uint8_t> line_;
     std::vector<uint8_t> black_;
 };
@@ -316,7 +342,8 @@ bool readPsd(const uint8_t* data, size_t size, kit::Image& out, Info& info, std:
     if (!resources)
         return fail(error, "truncated image resources");
     int transIndex = -1;
-    readResources(resources, resourcesLength, transIndex);
+    std::vector<uint8_t> icc;
+    readResources(resources, resourcesLength, transIndex, icc);
 
     // Layer and mask information: only its first field matters here. A negative
     // layer count says the first extra channel is the merged image's transparency.
@@ -374,7 +401,12 @@ bool readPsd(const uint8_t* data, size_t size, kit::Image& out, Info& info, std:
             return fail(error, "truncated RLE image data");
     }
 
-    Sink sink(out, info, alphaChannel);
+    std::string colourWarning;
+    const std::unique_ptr<kit::color::RowTransform> cmykToSrgb =
+        info.mode == kModeCmyk
+            ? kit::color::rowsToSrgb(icc, kit::color::Samples::CmykInverted, "PSD", colourWarning)
+            : nullptr;
+    Sink sink(out, info, alphaChannel, cmykToSrgb.get());
     if (!sink.prepare(palette, transIndex, error)) {
         out.destroy();
         return false;
@@ -400,6 +432,12 @@ bool readPsd(const uint8_t* data, size_t size, kit::Image& out, Info& info, std:
         }
     }
     sink.finish();
+    out.setLastError(colourWarning);
+    if (info.mode != kModeCmyk) {
+        kit::color::Description description;
+        description.icc = std::move(icc);
+        kit::color::toSrgb(out, description, "PSD");
+    }
     return true;
 }
 

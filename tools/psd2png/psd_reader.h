@@ -48,7 +48,9 @@ bool unpackBits(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstSize
 // 8-bit with a grey ramp (grey) or the file's palette (indexed, with its transparent
 // index), or 24-bit (RGB, CMYK, and grey with transparency), with an alpha plane when
 // the file marks its first extra channel as the merged transparency. 16-bit samples
-// are scaled to 8 bits. On failure returns false with a one-line error text.
+// are scaled to 8 bits. A colour profile converts the colours to sRGB (unless that is
+// turned off, kit/color_profile.h); one that cannot be used leaves a warning in
+// out.lastError(). On failure returns false with a one-line error text.
 bool readPsd(const uint8_t* data, size_t size, kit::Image& out, Info& info, std::string& error);
 
 }  // namespace psd

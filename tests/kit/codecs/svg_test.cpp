@@ -1,16 +1,21 @@
 // SVG and SVGZ: the size a drawing is decoded at, its pixels and alpha, drawing at a size
-// asked for, the unpacking of SVGZ, references that must not load, and damaged files.
+// asked for, the unpacking of SVGZ, references that must not load, damaged files, and
+// the drawing library's failures kept out of the program's process and terminal.
 #include "kit/codecs/svg.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "codec_test_util.h"
 #include "kit/codec.h"
 #include "kit/image_types.h"
+#include "kit/page_info.h"
 #include "support/temp_dir.h"
 
 using namespace kit;
@@ -316,4 +321,60 @@ TEST(Svg, SeveralSizesDrawnTogetherAreTheSizesDrawnOneByOne) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_TRUE(drawn.empty());
     }
+}
+
+namespace {
+
+// What the process writes to its standard error while fn runs.
+template <typename Fn>
+std::string StandardErrorOf(const CTempDir& dir, Fn fn) {
+    const std::string path = dir.file("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    fn();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    const std::vector<uint8_t> said = codectest::ReadBytes(path);
+    return {said.begin(), said.end()};
+}
+
+}  // namespace
+
+// A drawing is measured in the drawing's child process: the parser's memory for internal
+// entities, which librsvg never frees, stays out of this process (the asan run fails on
+// any leak at its end), and the entities' values still make the size.
+TEST(Svg, DrawingsWithInternalEntitiesMeasureAsTheyDeclare) {
+    const std::vector<uint8_t> bytes = Bytes(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY w \"30\"><!ENTITY h \"12\">"
+        "<!ENTITY fill \"#00ff00\">]>\n" +
+        Svg("width=\"&w;\" height=\"&h;\"", "<rect width=\"30\" height=\"12\" fill=\"&fill;\"/>"));
+    Image image;
+    ASSERT_TRUE(decode(image, bytes.data(), bytes.size(), IMAGE_TYPE_SVG)) << image.lastError();
+    EXPECT_EQ(image.width(), 30u);
+    EXPECT_EQ(image.height(), 12u);
+    EXPECT_EQ(ColorTop(image, 5, 5).green, 255);
+    PageInfo info;
+    std::string error;
+    ASSERT_TRUE(probe(info, bytes.data(), bytes.size(), IMAGE_TYPE_SVG, 0, error)) << error;
+    EXPECT_EQ(info.width, 30u);
+}
+
+// A file that makes librsvg panic (a tile of an empty region) fails with a sentence for a
+// person; the library's own output (a Rust backtrace) never reaches the terminal.
+TEST(Svg, ALibraryThatStopsOnAFileSaysSoInOneSentenceAndPrintsNothing) {
+    CTempDir dir;
+    const std::vector<uint8_t> bytes =
+        Bytes(Svg("width=\"20\" height=\"20\"",
+                  "<filter id=\"f\"><feFlood flood-color=\"red\" x=\"0\" y=\"0\" width=\"0\" "
+                  "height=\"0\" result=\"a\"/><feTile in=\"a\"/></filter>"
+                  "<rect width=\"20\" height=\"20\" filter=\"url(#f)\"/>"));
+    Image image;
+    const std::string said = StandardErrorOf(
+        dir, [&] { EXPECT_FALSE(decode(image, bytes.data(), bytes.size(), IMAGE_TYPE_SVG)); });
+    EXPECT_EQ(image.lastError(), "SVG: the drawing library failed on this file.");
+    EXPECT_EQ(said, "");
 }
