@@ -42,21 +42,21 @@ CIcoImage Disc() {
 
 TEST(SizeSet, EachSizeTakesAnExactRasterPageElseTheNearestVectorElseShrinksOrEnlarges) {
     // A page by its size, whether it keeps a vector source, and its depth.
-    struct PageSpec {
+    struct PageShape {
         uint32_t width;
         uint32_t height;
         bool vector = false;
         int bpp = 24;
     };
     struct Case {
-        std::vector<PageSpec> pages;
+        std::vector<PageShape> pages;
         int size;
         int chosen;  // index into pages
         bool enlarged;
     };
-    const std::vector<PageSpec> raster = {
+    const std::vector<PageShape> raster = {
         {16, 16, false, 8}, {16, 16}, {32, 24}, {64, 64, false, 8}, {64, 64}};
-    const std::vector<PageSpec> mixed = {{48, 48}, {16, 16, true}, {512, 512, true}, {16, 16}};
+    const std::vector<PageShape> mixed = {{48, 48}, {16, 16, true}, {512, 512, true}, {16, 16}};
     const Case cases[] = {
         // An exact raster page is kept, the richer of two; a non-square one is not exact.
         {raster, 16, 1, false},
@@ -83,9 +83,9 @@ TEST(SizeSet, EachSizeTakesAnExactRasterPageElseTheNearestVectorElseShrinksOrEnl
     };
     for (const Case& c : cases) {
         std::vector<CIcoImage> items;
-        for (const PageSpec& spec : c.pages) {
-            items.push_back(Page(spec.width, spec.height, spec.bpp, spec.bpp == 24));
-            if (spec.vector)
+        for (const PageShape& shape : c.pages) {
+            items.push_back(Page(shape.width, shape.height, shape.bpp, shape.bpp == 24));
+            if (shape.vector)
                 items.back().m_pVectorSource = std::make_shared<const kit::BulkBytes>(1, '<');
         }
         std::vector<const CIcoImage*> pages;
