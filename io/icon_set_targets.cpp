@@ -261,6 +261,8 @@ const std::vector<CIconSetTargetEntry>& GetIconSetTargets() {
          .name = "linux",
          .title = "&Linux (hicolor icon theme)",
          .plan = PlanLinux},
+        AndroidIconSetTarget(),
+        IosIconSetTarget(),
     };
     return targets;
 }
@@ -270,6 +272,13 @@ const CIconSetTargetEntry* FindIconSetTarget(const std::string& name) {
         if (name == entry.name)
             return &entry;
     return nullptr;
+}
+
+std::string IconSetTargetNames() {
+    std::string names;
+    for (const CIconSetTargetEntry& entry : GetIconSetTargets())
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    return names;
 }
 
 std::string MakeFaviconLinks(bool withSvg) {

@@ -26,6 +26,8 @@ packages=(
   qt6-image-formats-plugins
   # the WebP, HEIF/AVIF and JPEG XL tools make and read back the tests' files
   webp libheif-examples libjxl-tools
+  # aapt compiles the Android icon set's resource tree against the framework's resources
+  aapt android-framework-res
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
