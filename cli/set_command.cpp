@@ -1,6 +1,8 @@
-// velmora-cli set INPUT... --target favicon|windows|macos|linux[,...] [--name NAME] -o DIR
-// [--background COLOR] [--force]: every icon file a project ships for the targets, made
-// from the inputs' pages; no file is replaced without --force.
+// velmora-cli set INPUT... --target favicon|windows|macos|linux|android|ios|all[,...]
+// [--name NAME] -o DIR [--background COLOR] [--force] and the phone targets' options:
+// every icon file a project ships for the targets, made from the inputs' pages; no file
+// is replaced without --force.
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -20,6 +22,14 @@ struct SetOptions {
     std::string folder;
     std::string background = "#ffffff";
     bool force = false;
+    // Pictures with sources of their own, and the phone targets' options.
+    std::string dark;
+    std::string tinted;
+    std::string monochrome;
+    std::string androidForeground;
+    std::string androidBackground;  // a file or a colour; empty: --background
+    std::string androidScale = "100";
+    bool iosLegacy = false;
 };
 
 // "#rrggbb", "rrggbb" or "#rgb" into a colour; false for anything else.
@@ -36,16 +46,48 @@ bool ParseColour(std::string text, kit::RgbQuad& colour) {
     return true;
 }
 
+// A whole number from 10 to 200; false for anything else.
+bool ParsePercent(const std::string& text, int& percent) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    percent = std::stoi(text);
+    return percent >= 10 && percent <= 200;
+}
+
+void BadValue(const std::string& value, const char* option, const char* expected) {
+    std::cerr << "velmora-cli: bad value \"" << value << "\" for " << option << " (expected "
+              << expected << ")\n";
+}
+
+// The items of a picture's own source file, read as the inputs are; kept by sessions.
+bool ImportSource(const std::string& file, std::vector<std::unique_ptr<CBatchSession>>& sessions,
+                  std::vector<const CIcoImage*>& items) {
+    if (file.empty())
+        return true;
+    sessions.push_back(std::make_unique<CBatchSession>());
+    if (!sessions.back()->Import({file}, true))
+        return false;
+    for (const CIcoImage& item : sessions.back()->m_images.m_arrImages)
+        items.push_back(&item);
+    return true;
+}
+
 int MakeSet(const SetOptions& o) {
     CIconSetOptions options;
     for (const std::string& list : o.targets) {
         std::stringstream stream(list);
         std::string name;
         while (std::getline(stream, name, ',')) {
+            if (name == "all") {
+                for (const CIconSetTargetEntry& target : GetIconSetTargets())
+                    options.targets.push_back(target.id);
+                continue;
+            }
             const CIconSetTargetEntry* target = FindIconSetTarget(name);
             if (!target) {
-                std::cerr << "velmora-cli: unknown --target \"" << name
-                          << "\" (favicon, windows, macos, linux)\n";
+                std::cerr << "velmora-cli: unknown --target \"" << name << "\" ("
+                          << IconSetTargetNames() << ", all)\n";
                 return 2;
             }
             options.targets.push_back(target->id);
@@ -56,6 +98,23 @@ int MakeSet(const SetOptions& o) {
                   << "\" for --background (expected a colour like #ffffff)\n";
         return 2;
     }
+    // --android-background: a colour, or a picture file when no colour is meant.
+    std::string backgroundFile;
+    options.androidBackground = options.background;
+    const std::string& layer = o.androidBackground;
+    std::error_code code;
+    if (!layer.empty() && (layer[0] == '#' || !std::filesystem::exists(layer, code)) &&
+        !ParseColour(layer, options.androidBackground)) {
+        BadValue(layer, "--android-background", "a colour like #ffffff or a picture file");
+        return 2;
+    }
+    if (!layer.empty() && layer[0] != '#' && std::filesystem::exists(layer, code))
+        backgroundFile = layer;
+    if (!ParsePercent(o.androidScale, options.androidScale)) {
+        BadValue(o.androidScale, "--android-scale", "a percentage from 10 to 200");
+        return 2;
+    }
+    options.iosLegacy = o.iosLegacy;
     options.name = o.name.empty() ? GetExportBaseName(o.inputs.front()) : o.name;
     options.folder = o.folder;
     options.existing = o.force ? IconSetExisting::Replace : IconSetExisting::Refuse;
@@ -70,6 +129,13 @@ int MakeSet(const SetOptions& o) {
     std::vector<const CIcoImage*> items;
     for (const CIcoImage& item : session.m_images.m_arrImages)
         items.push_back(&item);
+    std::vector<std::unique_ptr<CBatchSession>> sources;
+    if (!ImportSource(o.dark, sources, options.darkItems) ||
+        !ImportSource(o.tinted, sources, options.tintedItems) ||
+        !ImportSource(o.monochrome, sources, options.monochromeItems) ||
+        !ImportSource(o.androidForeground, sources, options.androidForegroundItems) ||
+        !ImportSource(backgroundFile, sources, options.androidBackgroundItems))
+        return 1;
     CIconSetWriter writer(session.m_ui);
     CIconSetOutcome outcome;
     if (!writer.Write(items, options, outcome)) {
@@ -90,13 +156,15 @@ int MakeSet(const SetOptions& o) {
 void AddSetCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<SetOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "set", "Make the icon sets a project ships: for the web, Windows, macOS and Linux");
+        "set",
+        "Make the icon sets a project ships: for the web, Windows, macOS, Linux, Android and iOS");
     cmd->add_option("inputs", options->inputs,
                     "Image files (every page is a source; each size is made from the smallest "
                     "page at least that large)")
         ->required();
     cmd->add_option("--target", options->targets,
-                    "favicon, windows, macos or linux; repeatable or a comma list")
+                    "favicon, windows, macos, linux, android, ios, or all of them; repeatable "
+                    "or a comma list")
         ->required();
     cmd->add_option("--name", options->name,
                     "Name of NAME.ico, NAME.icns and the theme's NAME.png (default: the first "
@@ -106,5 +174,22 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
                     "Background of the opaque favicon pictures (apple-touch-icon.png, the "
                     "maskable icon), e.g. #ffffff (the default)");
     cmd->add_flag("--force", options->force, "Replace files of the set that exist already");
+    cmd->add_option("--dark", options->dark,
+                    "Picture file of iOS's dark icon (default: the inputs on transparency)");
+    cmd->add_option("--tinted", options->tinted,
+                    "Picture file of iOS's tinted icon, made grey (default: the inputs)");
+    cmd->add_option("--monochrome", options->monochrome,
+                    "Picture file whose shape makes Android's monochrome layer (default: the "
+                    "foreground's shape)");
+    cmd->add_option("--android-foreground", options->androidForeground,
+                    "Picture file of Android's adaptive foreground layer (default: the inputs)");
+    cmd->add_option("--android-background", options->androidBackground,
+                    "Colour (e.g. #ffffff) or picture file of Android's adaptive background "
+                    "layer (default: the --background colour)");
+    cmd->add_option("--android-scale", options->androidScale,
+                    "Size of the artwork on Android's adaptive layers, in percent of the safe "
+                    "zone (100, the default, fits it in the central 66 dp circle; 10 to 200)");
+    cmd->add_flag("--ios-legacy", options->iosLegacy,
+                  "Also write iOS's classic sizes for iPhone, iPad and the App Store");
     cmd->callback([options, &exitCode] { exitCode = MakeSet(*options); });
 }
