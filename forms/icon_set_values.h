@@ -1,8 +1,10 @@
 // What the "Export Icon Set" dialog shows and gives back: the targets checked, the
-// set's name, the favicon's background colour and the folder.
+// set's name, the favicon's background colour and the folder, then the phone targets'
+// options and the list's items that pictures with a source of their own are made from.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/color.h"
 
@@ -17,4 +19,16 @@ struct CIconSetValues {
     bool nameTyped = false;
     kit::Color background = kit::MakeColor(255, 255, 255);
     std::string folder;
+    bool android = false;
+    bool ios = false;
+    int androidScale = 100;  // the artwork's size against the adaptive layers' safe zone
+    kit::Color androidBackground = kit::MakeColor(255, 255, 255);
+    bool iosLegacy = false;
+    // The list's items offered as sources, one text each (filled by the command), and
+    // the index chosen for each picture; -1 makes it from the set's items.
+    std::vector<std::string> sourceNames;
+    int foregroundSource = -1;
+    int monochromeSource = -1;
+    int darkSource = -1;
+    int tintedSource = -1;
 };
