@@ -112,6 +112,10 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     m_spinScale->setRange(10, 200);
     m_spinScale->setSuffix(QStringLiteral(" %"));
     m_spinScale->setValue(values.androidScale);
+    m_spinScale->setAccessibleName(QStringLiteral("Artwork in the safe zone"));
+    // The Tab key reaches the field inside the spin box: it carries the name too.
+    if (auto* field = m_spinScale->findChild<QLineEdit*>())
+        field->setAccessibleName(m_spinScale->accessibleName());
     m_spinScale->setToolTip(
         QStringLiteral("100 % fits the artwork in the central circle that no launcher cuts."));
     m_buttonAndroidColor = new QPushButton(this);
@@ -125,10 +129,12 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
             PaintColorButton(m_buttonAndroidColor, m_androidColor);
         }
     });
-    m_comboForeground = MakeSourceCombo("foregroundSource", values.foregroundSource);
-    m_comboMonochrome = MakeSourceCombo("monochromeSource", values.monochromeSource);
-    m_comboDark = MakeSourceCombo("darkSource", values.darkSource);
-    m_comboTinted = MakeSourceCombo("tintedSource", values.tintedSource);
+    m_comboForeground =
+        MakeSourceCombo("foregroundSource", "Adaptive foreground", values.foregroundSource);
+    m_comboMonochrome =
+        MakeSourceCombo("monochromeSource", "Monochrome layer", values.monochromeSource);
+    m_comboDark = MakeSourceCombo("darkSource", "iOS dark icon", values.darkSource);
+    m_comboTinted = MakeSourceCombo("tintedSource", "iOS tinted icon", values.tintedSource);
     m_checkLegacy =
         new QCheckBox(QStringLiteral("Also the classic iOS &sizes (iPhone, iPad)"), this);
     m_checkLegacy->setObjectName(QStringLiteral("iosLegacy"));
@@ -150,9 +156,11 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, HELP_ICON_SET));
 }
 
-QComboBox* CIconSetDialog::MakeSourceCombo(const char* name, int chosen) {
+QComboBox* CIconSetDialog::MakeSourceCombo(const char* name, const char* label, int chosen) {
     auto* combo = new QComboBox(this);
     combo->setObjectName(QString::fromUtf8(name));
+    // Screen readers read a list's name, not its label.
+    combo->setAccessibleName(QString::fromUtf8(label));
     combo->addItem(QStringLiteral("(same as the icon)"));
     for (const std::string& source : m_values.sourceNames)
         combo->addItem(QString::fromStdString(source));

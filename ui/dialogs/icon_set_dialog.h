@@ -29,7 +29,7 @@ public:
 
 private:
     void ShowColor();
-    QComboBox* MakeSourceCombo(const char* name, int chosen);
+    QComboBox* MakeSourceCombo(const char* name, const char* label, int chosen);
     CIconSetValues& m_values;
     CUserInterface& m_ui;
     uint32_t m_color;
