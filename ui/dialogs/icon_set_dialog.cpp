@@ -146,7 +146,7 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     m_comboDark = MakeSourceCombo("darkSource", "iOS dark icon", values.darkSource);
     m_comboTinted = MakeSourceCombo("tintedSource", "iOS tinted icon", values.tintedSource);
     m_checkLegacy =
-        new QCheckBox(QStringLiteral("Also the classic iOS &sizes (iPhone, iPad)"), this);
+        new QCheckBox(QStringLiteral("Also the &classic iOS sizes (iPhone, iPad)"), this);
     m_checkLegacy->setObjectName(QStringLiteral("iosLegacy"));
     m_checkLegacy->setChecked(values.iosLegacy);
 
@@ -154,7 +154,7 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     auto* phoneForm = new QFormLayout(phones);
     phoneForm->addRow(QStringLiteral("Artwork in the safe &zone:"), m_spinScale);
     phoneForm->addRow(QStringLiteral("Android bac&kground:"), m_buttonAndroidColor);
-    phoneForm->addRow(QStringLiteral("Adaptive fo&reground:"), m_comboForeground);
+    phoneForm->addRow(QStringLiteral("Adapti&ve foreground:"), m_comboForeground);
     phoneForm->addRow(QStringLiteral("Monochrome la&yer:"), m_comboMonochrome);
     phoneForm->addRow(QStringLiteral("iOS &dark icon:"), m_comboDark);
     phoneForm->addRow(QStringLiteral("iOS &tinted icon:"), m_comboTinted);
@@ -222,7 +222,7 @@ void CIconSetDialog::AddStoreGridAndManifestControls(QVBoxLayout* targets, QForm
         new QCheckBox(QStringLiteral("macOS g&rid: the artwork on a rounded plate"), this);
     m_checkMacosGrid->setObjectName(QStringLiteral("macosGrid"));
     m_checkMacosGrid->setChecked(m_values.macosGrid);
-    m_checkMacosShadow = new QCheckBox(QStringLiteral("Soft sha&dow below the plate"), this);
+    m_checkMacosShadow = new QCheckBox(QStringLiteral("Soft s&hadow below the plate"), this);
     m_checkMacosShadow->setObjectName(QStringLiteral("macosShadow"));
     m_checkMacosShadow->setChecked(m_values.macosShadow);
     m_checkMacosShadow->setEnabled(m_values.macosGrid);
