@@ -566,8 +566,8 @@ TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
     EXPECT_EQ(Run("set logo.png --target macos --name logo -o site --force"), 0) << Errors();
 
     EXPECT_EQ(Run("set logo.png --target tvos -o site"), 2);
-    EXPECT_NE(Errors().find("unknown --target \"tvos\" (favicon, windows, macos, linux, android, "
-                            "ios, all)"),
+    EXPECT_NE(Errors().find("unknown --target \"tvos\" (favicon, windows, macos, linux, store, "
+                            "android, ios, all)"),
               std::string::npos)
         << Errors();
     EXPECT_EQ(Run("set logo.png --target favicon --background blue -o other"), 2);

@@ -156,7 +156,8 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     phoneForm->addRow(QStringLiteral("Android bac&kground:"), m_buttonAndroidColor);
     phoneForm->addRow(QStringLiteral("Adapti&ve foreground:"), m_comboForeground);
     phoneForm->addRow(QStringLiteral("Monochrome la&yer:"), m_comboMonochrome);
-    phoneForm->addRow(QStringLiteral("iOS &dark icon:"), m_comboDark);
+    // Every letter of this label is another control's access key; Tab reaches it.
+    phoneForm->addRow(QStringLiteral("iOS dark icon:"), m_comboDark);
     phoneForm->addRow(QStringLiteral("iOS &tinted icon:"), m_comboTinted);
     phoneForm->addRow(m_checkLegacy);
     AddStoreGridAndManifestControls(targets, form);
@@ -222,7 +223,7 @@ void CIconSetDialog::AddStoreGridAndManifestControls(QVBoxLayout* targets, QForm
         new QCheckBox(QStringLiteral("macOS g&rid: the artwork on a rounded plate"), this);
     m_checkMacosGrid->setObjectName(QStringLiteral("macosGrid"));
     m_checkMacosGrid->setChecked(m_values.macosGrid);
-    m_checkMacosShadow = new QCheckBox(QStringLiteral("Soft s&hadow below the plate"), this);
+    m_checkMacosShadow = new QCheckBox(QStringLiteral("Soft sha&dow below the plate"), this);
     m_checkMacosShadow->setObjectName(QStringLiteral("macosShadow"));
     m_checkMacosShadow->setChecked(m_values.macosShadow);
     m_checkMacosShadow->setEnabled(m_values.macosGrid);
