@@ -63,7 +63,8 @@ std::vector<CCommand> MakeTable() {
                  .pszText = "Export Icon Se&t...",
                  .pszKeys = nullptr,
                  .pszPrompt = "Export the selected images (all when none is selected) as the "
-                              "icon files of a web site, Windows, macOS or Linux",
+                              "icon files of a web site, Windows, the Windows Store, macOS, "
+                              "Linux, Android or iOS",
                  .pszTooltip = nullptr,
                  .enable = E::AnyRow,
                  .check = K::None,

@@ -53,7 +53,7 @@ void CMWnd::OnAppExit() {
 void CMWnd::OnExportIconSet() {
     CIconSetOutcome outcome;
     RunIconSetCommand(*m_pUi, GetCommandItems(m_images, *m_pList), m_iconSetValues, outcome,
-                      &m_flags);
+                      &m_flags, GetListItems(m_images, *m_pList));
 }
 
 void CMWnd::OnExportCursor() {

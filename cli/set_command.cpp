@@ -1,8 +1,9 @@
-// velmora-cli set INPUT... --target favicon|windows|macos|linux|store[,...] [--name NAME] -o DIR
-// [--background COLOR] [--start-url URL] [--display MODE] [--theme-color COLOR]
-// [--macos-grid] [--macos-shadow] [--source SIZES=FILE]... [--force]: every icon file a
-// project ships for the targets, made from the inputs' pages; no file is replaced
-// without --force.
+// velmora-cli set INPUT... --target favicon|windows|macos|linux|store|android|ios|all[,...]
+// [--name NAME] -o DIR [--background COLOR] [--start-url URL] [--display MODE]
+// [--theme-color COLOR] [--macos-grid] [--macos-shadow] [--source SIZES=FILE]... [--force]
+// and the phone targets' options: every icon file a project ships for the targets, made
+// from the inputs' pages; no file is replaced without --force.
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -29,15 +30,15 @@ struct SetOptions {
     bool macosShadow = false;
     std::vector<std::string> sources;
     bool force = false;
+    // Pictures with sources of their own, and the phone targets' options.
+    std::string dark;
+    std::string tinted;
+    std::string monochrome;
+    std::string androidForeground;
+    std::string androidBackground;  // a file or a colour; empty: --background
+    std::string androidScale = "100";
+    bool iosLegacy = false;
 };
-
-// The table's target names: "favicon, windows, macos, linux, store".
-std::string TargetNames() {
-    std::string names;
-    for (const CIconSetTargetEntry& entry : GetIconSetTargets())
-        names += (names.empty() ? "" : ", ") + std::string(entry.name);
-    return names;
-}
 
 // "#rrggbb", "rrggbb" or "#rgb" into a colour; false for anything else.
 bool ParseColour(std::string text, kit::RgbQuad& colour) {
@@ -53,16 +54,48 @@ bool ParseColour(std::string text, kit::RgbQuad& colour) {
     return true;
 }
 
+// A whole number from 10 to 200; false for anything else.
+bool ParsePercent(const std::string& text, int& percent) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    percent = std::stoi(text);
+    return percent >= 10 && percent <= 200;
+}
+
+void BadValue(const std::string& value, const char* option, const char* expected) {
+    std::cerr << "velmora-cli: bad value \"" << value << "\" for " << option << " (expected "
+              << expected << ")\n";
+}
+
+// The items of a picture's own source file, read as the inputs are; kept by sessions.
+bool ImportSource(const std::string& file, std::vector<std::unique_ptr<CBatchSession>>& sessions,
+                  std::vector<const CIcoImage*>& items) {
+    if (file.empty())
+        return true;
+    sessions.push_back(std::make_unique<CBatchSession>());
+    if (!sessions.back()->Import({file}, true))
+        return false;
+    for (const CIcoImage& item : sessions.back()->m_images.m_arrImages)
+        items.push_back(&item);
+    return true;
+}
+
 int MakeSet(const SetOptions& o) {
     CIconSetOptions options;
     for (const std::string& list : o.targets) {
         std::stringstream stream(list);
         std::string name;
         while (std::getline(stream, name, ',')) {
+            if (name == "all") {
+                for (const CIconSetTargetEntry& target : GetIconSetTargets())
+                    options.targets.push_back(target.id);
+                continue;
+            }
             const CIconSetTargetEntry* target = FindIconSetTarget(name);
             if (!target) {
-                std::cerr << "velmora-cli: unknown --target \"" << name << "\" (" << TargetNames()
-                          << ")\n";
+                std::cerr << "velmora-cli: unknown --target \"" << name << "\" ("
+                          << IconSetTargetNames() << ", all)\n";
                 return 2;
             }
             options.targets.push_back(target->id);
@@ -95,6 +128,23 @@ int MakeSet(const SetOptions& o) {
     }
     options.macosGrid = o.macosGrid || o.macosShadow;
     options.macosShadow = o.macosShadow;
+    // --android-background: a colour, or a picture file when no colour is meant.
+    std::string backgroundFile;
+    options.androidBackground = options.background;
+    const std::string& layer = o.androidBackground;
+    std::error_code code;
+    if (!layer.empty() && (layer[0] == '#' || !std::filesystem::exists(layer, code)) &&
+        !ParseColour(layer, options.androidBackground)) {
+        BadValue(layer, "--android-background", "a colour like #ffffff or a picture file");
+        return 2;
+    }
+    if (!layer.empty() && layer[0] != '#' && std::filesystem::exists(layer, code))
+        backgroundFile = layer;
+    if (!ParsePercent(o.androidScale, options.androidScale)) {
+        BadValue(o.androidScale, "--android-scale", "a percentage from 10 to 200");
+        return 2;
+    }
+    options.iosLegacy = o.iosLegacy;
     options.name = o.name.empty() ? GetExportBaseName(o.inputs.front()) : o.name;
     options.folder = o.folder;
     options.existing = o.force ? IconSetExisting::Replace : IconSetExisting::Refuse;
@@ -113,6 +163,13 @@ int MakeSet(const SetOptions& o) {
     for (const CIcoImage& item : session.m_images.m_arrImages)
         items.push_back(&item);
     options.forcedSources = ForcedPages(sources, session.m_images.m_arrImages);
+    std::vector<std::unique_ptr<CBatchSession>> sourceSessions;
+    if (!ImportSource(o.dark, sourceSessions, options.darkItems) ||
+        !ImportSource(o.tinted, sourceSessions, options.tintedItems) ||
+        !ImportSource(o.monochrome, sourceSessions, options.monochromeItems) ||
+        !ImportSource(o.androidForeground, sourceSessions, options.androidForegroundItems) ||
+        !ImportSource(backgroundFile, sourceSessions, options.androidBackgroundItems))
+        return 1;
     CIconSetWriter writer(session.m_ui);
     CIconSetOutcome outcome;
     if (!writer.Prepare(items, options, outcome)) {
@@ -143,14 +200,15 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<SetOptions>();
     CLI::App* cmd = app.add_subcommand(
         "set",
-        "Make the icon sets a project ships: for the web, Windows, macOS, Linux and the "
-        "Windows Store");
+        "Make the icon sets a project ships: for the web, Windows, macOS, Linux, the Windows "
+        "Store, Android and iOS");
     cmd->add_option("inputs", options->inputs,
                     "Image files (every page is a source; each size is a page of that size kept as "
                     "it is, else an SVG drawn afresh, else the smallest page at least that large)")
         ->required();
     cmd->add_option("--target", options->targets,
-                    "favicon, windows, macos, linux or store; repeatable or a comma list")
+                    "favicon, windows, macos, linux, store, android, ios, or all of them; "
+                    "repeatable or a comma list")
         ->required();
     cmd->add_option("--name", options->name,
                     "Name of NAME.ico, NAME.icns and the theme's NAME.png (default: the first "
@@ -177,5 +235,22 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
                     "one of the inputs, only (e.g. 16,20=logo-small.svg); repeatable")
         ->allow_extra_args(false);
     cmd->add_flag("--force", options->force, "Replace files of the set that exist already");
+    cmd->add_option("--dark", options->dark,
+                    "Picture file of iOS's dark icon (default: the inputs on transparency)");
+    cmd->add_option("--tinted", options->tinted,
+                    "Picture file of iOS's tinted icon, made grey (default: the inputs)");
+    cmd->add_option("--monochrome", options->monochrome,
+                    "Picture file whose shape makes Android's monochrome layer (default: the "
+                    "foreground's shape)");
+    cmd->add_option("--android-foreground", options->androidForeground,
+                    "Picture file of Android's adaptive foreground layer (default: the inputs)");
+    cmd->add_option("--android-background", options->androidBackground,
+                    "Colour (e.g. #ffffff) or picture file of Android's adaptive background "
+                    "layer (default: the --background colour)");
+    cmd->add_option("--android-scale", options->androidScale,
+                    "Size of the artwork on Android's adaptive layers, in percent of the safe "
+                    "zone (100, the default, fits it in the central 66 dp circle; 10 to 200)");
+    cmd->add_flag("--ios-legacy", options->iosLegacy,
+                  "Also write iOS's classic sizes for iPhone, iPad and the App Store");
     cmd->callback([options, &exitCode] { exitCode = MakeSet(*options); });
 }

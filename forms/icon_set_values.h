@@ -1,9 +1,12 @@
 // What the "Export Icon Set" dialog shows and gives back: the targets checked, the
 // set's name, the favicon's background colour and the folder; the Store target, the
-// macOS grid and the web manifest's start URL, display and theme colour.
+// macOS grid and the web manifest's start URL, display and theme colour; then the phone
+// targets' options and the list's items that pictures with a source of their own are
+// made from.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/color.h"
 
@@ -27,4 +30,16 @@ struct CIconSetValues {
     std::string display = "standalone";
     bool themeColorSet = false;  // theme_color is written only when set
     kit::Color themeColor = kit::MakeColor(255, 255, 255);
+    bool android = false;
+    bool ios = false;
+    int androidScale = 100;  // the artwork's size against the adaptive layers' safe zone
+    kit::Color androidBackground = kit::MakeColor(255, 255, 255);
+    bool iosLegacy = false;
+    // The list's items offered as sources, one text each (filled by the command), and
+    // the index chosen for each picture; -1 makes it from the set's items.
+    std::vector<std::string> sourceNames;
+    int foregroundSource = -1;
+    int monochromeSource = -1;
+    int darkSource = -1;
+    int tintedSource = -1;
 };

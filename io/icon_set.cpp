@@ -136,7 +136,7 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
     outcome = CIconSetOutcome{};
     m_files.clear();
     if (options.targets.empty()) {
-        outcome.error = "no target chosen (favicon, windows, macos, linux)";
+        outcome.error = "no target chosen (" + IconSetTargetNames() + ")";
         return false;
     }
     if (!IsFileName(options.name)) {

@@ -1,6 +1,7 @@
 // Icon sets: every icon file a project ships for one platform, made from the same items
 // in one step: the favicon set of a web site, the Windows .ico, the macOS .icns and the
-// Linux icon theme's folders. The targets are a table; a run plans every file of the
+// Linux icon theme's folders, an Android project's launcher resources, an Xcode asset
+// catalogue's app icon. The targets are a table; a run plans every file of the
 // chosen targets in memory, writes them all to temporary files, and only then moves
 // them into place, so that a failure leaves no partial set behind.
 #pragma once
@@ -17,7 +18,7 @@
 
 class CUserInterface;
 
-enum class IconSetTarget { Favicon, Windows, Macos, Linux, Store };
+enum class IconSetTarget { Favicon, Windows, Macos, Linux, Store, Android, Ios };
 
 // What to do with a file of the set that exists already.
 enum class IconSetExisting {
@@ -49,6 +50,21 @@ struct CIconSetOptions {
     bool macosShadow = false;
     // Sizes made from some of the items only (velmora-cli's --source), in every target.
     CForcedSources forcedSources;
+    // Pictures with sources of their own, each the items of one source (empty: made
+    // from the set's items): iOS's dark and tinted icons, Android's monochrome layer,
+    // adaptive foreground and background layers.
+    std::vector<const CIcoImage*> darkItems;
+    std::vector<const CIcoImage*> tintedItems;
+    std::vector<const CIcoImage*> monochromeItems;
+    std::vector<const CIcoImage*> androidForegroundItems;
+    std::vector<const CIcoImage*> androidBackgroundItems;
+    // The adaptive icon's layers: the artwork's size against the safe zone (100: its
+    // visible pixels just fill the central 66 dp circle of the 108 dp layer), and the
+    // background layer's colour when it has no picture.
+    int androidScale = 100;
+    kit::RgbQuad androidBackground{255, 255, 255, 0};
+    // iOS: also the classic sizes for iPhone, iPad and the App Store.
+    bool iosLegacy = false;
 };
 
 // One file of a set, made in memory: its path below the set's folder and its bytes.
@@ -82,8 +98,14 @@ struct CIconSetTargetEntry {
                  std::vector<CIconSetFile>& files, std::string& error) = nullptr;
 };
 const std::vector<CIconSetTargetEntry>& GetIconSetTargets();
-// The entry of a command-line name ("favicon", "windows", "macos", "linux"), or null.
+// The entry of a command-line name ("favicon", "windows", "macos", "linux", ...), or null.
 const CIconSetTargetEntry* FindIconSetTarget(const std::string& name);
+// The table's command-line names with a comma between: "favicon, windows, ...".
+std::string IconSetTargetNames();
+
+// The targets' own files add their entries to the table with these.
+const CIconSetTargetEntry& AndroidIconSetTarget();
+const CIconSetTargetEntry& IosIconSetTarget();
 
 // The favicon's HTML <link> lines for the files it writes.
 std::string MakeFaviconLinks(bool withSvg);

@@ -28,11 +28,11 @@ void ShowFailure(CUserInterface& ui, const std::string& text) {
 CIconSetOptions OptionsFrom(const CIconSetValues& values,
                             const std::vector<const CIcoImage*>& items) {
     CIconSetOptions options;
-    const std::pair<bool, IconSetTarget> targets[] = {{values.favicon, IconSetTarget::Favicon},
-                                                      {values.windows, IconSetTarget::Windows},
-                                                      {values.macos, IconSetTarget::Macos},
-                                                      {values.linuxTheme, IconSetTarget::Linux},
-                                                      {values.store, IconSetTarget::Store}};
+    const std::pair<bool, IconSetTarget> targets[] = {
+        {values.favicon, IconSetTarget::Favicon}, {values.windows, IconSetTarget::Windows},
+        {values.macos, IconSetTarget::Macos},     {values.linuxTheme, IconSetTarget::Linux},
+        {values.store, IconSetTarget::Store},     {values.android, IconSetTarget::Android},
+        {values.ios, IconSetTarget::Ios}};
     for (const auto& [checked, target] : targets)
         if (checked)
             options.targets.push_back(target);
@@ -49,10 +49,35 @@ CIconSetOptions OptionsFrom(const CIconSetValues& values,
                          kit::ColorRed(values.themeColor), 0};
     options.macosGrid = values.macosGrid;
     options.macosShadow = values.macosGrid && values.macosShadow;
+    options.androidScale = values.androidScale;
+    options.androidBackground = {kit::ColorBlue(values.androidBackground),
+                                 kit::ColorGreen(values.androidBackground),
+                                 kit::ColorRed(values.androidBackground), 0};
+    options.iosLegacy = values.iosLegacy;
     for (const CIcoImage* item : items)
         if (options.vectorSource.empty() && IsVectorSourcePath(item->m_strFileName))
             options.vectorSource = item->m_strFileName;
     return options;
+}
+
+// What the dialog's source lists show of an item: its row number, file name and size.
+std::string SourceName(size_t index, const CIcoImage& item) {
+    return std::to_string(index + 1) + ": " +
+           std::filesystem::path(item.m_strFileName).filename().string() + " (" +
+           std::to_string(item.width()) + " x " + std::to_string(item.height()) + ")";
+}
+
+// The picture sources the values choose, as items of the snapshot taken of them.
+void ChooseSources(const CIconSetValues& values, const std::vector<const CIcoImage*>& chosen,
+                   CIconSetOptions& options) {
+    const std::pair<int, std::vector<const CIcoImage*>*> sources[] = {
+        {values.foregroundSource, &options.androidForegroundItems},
+        {values.monochromeSource, &options.monochromeItems},
+        {values.darkSource, &options.darkItems},
+        {values.tintedSource, &options.tintedItems}};
+    for (size_t i = 0; i < std::size(sources); ++i)
+        if (chosen[i])
+            *sources[i].second = {chosen[i]};
 }
 
 // The first letter in upper case.
@@ -78,10 +103,16 @@ std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
         if (const CIcoImage* item = itemOf(row);
             item && std::find(selected.begin(), selected.end(), row) != selected.end())
             items.push_back(item);
-    if (items.empty())
-        for (int row : rows.GetRowsOnScreen())
-            if (const CIcoImage* item = itemOf(row))
-                items.push_back(item);
+    return items.empty() ? GetListItems(images, rows) : items;
+}
+
+std::vector<const CIcoImage*> GetListItems(const CImageCollection& images,
+                                           const CRowSelection& rows) {
+    std::vector<const CIcoImage*> items;
+    for (int row : rows.GetRowsOnScreen())
+        if (const int index = rows.GetItemData(row);
+            index >= 0 && static_cast<size_t>(index) < images.m_arrImages.size())
+            items.push_back(&images.m_arrImages[static_cast<size_t>(index)]);
     if (items.empty())
         for (const CIcoImage& item : images.m_arrImages)
             items.push_back(&item);
@@ -99,22 +130,49 @@ std::string DefaultIconSetName(const std::vector<const CIcoImage*>& items) {
 }
 
 bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
-                       CIconSetValues& values, CIconSetOutcome& outcome, CFrameFlags* flags) {
+                       CIconSetValues& values, CIconSetOutcome& outcome, CFrameFlags* flags,
+                       const std::vector<const CIcoImage*>& listItems) {
     outcome = {};
     if (items.empty())
         return false;
     if (!values.nameTyped)
         values.name = DefaultIconSetName(items);
+    // The sources offered are the list's items; a choice made for other items is dropped.
+    const std::vector<const CIcoImage*>& sourceItems = listItems.empty() ? items : listItems;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < sourceItems.size(); ++i)
+        names.push_back(SourceName(i, *sourceItems[i]));
+    if (names != values.sourceNames) {
+        values.sourceNames = names;
+        values.foregroundSource = values.monochromeSource = -1;
+        values.darkSource = values.tintedSource = -1;
+    }
     for (;;) {
         const std::string offered = values.name;
         if (!ui.ShowIconSetDialog(values))
             return false;
+        values.sourceNames = names;  // what the choices index, whatever the dialog gave back
         if (values.name != offered)
             values.nameTyped = values.name != DefaultIconSetName(items);
 
-        const CIconSetOptions options = OptionsFrom(values, items);
+        CIconSetOptions options = OptionsFrom(values, items);
         CIconSetWriter writer(ui);
         const CItemSnapshot sources(items);
+        std::vector<const CIcoImage*> chosen;
+        for (int index : {values.foregroundSource, values.monochromeSource, values.darkSource,
+                          values.tintedSource})
+            chosen.push_back(index >= 0 && static_cast<size_t>(index) < sourceItems.size()
+                                 ? sourceItems[static_cast<size_t>(index)]
+                                 : nullptr);
+        std::vector<const CIcoImage*> present;
+        for (const CIcoImage* item : chosen)
+            if (item)
+                present.push_back(item);
+        const CItemSnapshot chosenCopies(present);
+        for (size_t i = 0, next = 0; i < chosen.size(); ++i)
+            if (chosen[i])
+                chosen[i] = chosenCopies.Items()[next++];
+        ChooseSources(values, chosen, options);
         bool prepared = false;
         if (!RunLongWork(ui, flags, "Making the icon set...", [&](CWorkProgress&) {
                 prepared = writer.Prepare(sources.Items(), options, outcome);

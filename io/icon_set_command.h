@@ -19,6 +19,9 @@ class CUserInterface;
 // that order, when no row is selected (every item when the list has no rows).
 std::vector<const CIcoImage*> GetCommandItems(const CImageCollection& images,
                                               const CRowSelection& rows);
+// Every row's item, in the order the list shows them (every item when it has no rows).
+std::vector<const CIcoImage*> GetListItems(const CImageCollection& images,
+                                           const CRowSelection& rows);
 
 // The set's default name: the first item's file name without folder and extension
 // ("icon" when it has none).
@@ -31,11 +34,13 @@ std::string DefaultIconSetName(const std::vector<const CIcoImage*>& items);
 // opens the dialog again with the values kept. True when a set was written: the status
 // bar names the folder, sizes enlarged from a smaller picture are told in a message, and
 // the <link> lines and the Store's Package.appxmanifest lines are shown to copy when
-// there are any. values keeps what was asked
-// for the next run.
+// there are any. values keeps what was asked for the next run. The pictures with a
+// source of their own (the adaptive foreground, monochrome, dark and tinted icons) may be
+// made from any of listItems (every row's item in the order shown; items when empty).
 bool RunIconSetCommand(CUserInterface& ui, const std::vector<const CIcoImage*>& items,
                        CIconSetValues& values, CIconSetOutcome& outcome,
-                       CFrameFlags* flags = nullptr);
+                       CFrameFlags* flags = nullptr,
+                       const std::vector<const CIcoImage*>& listItems = {});
 
 // What Export as Cursor writes: one cursor of the items, or an animated cursor whose
 // frames they are.

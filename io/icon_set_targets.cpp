@@ -275,6 +275,8 @@ const std::vector<CIconSetTargetEntry>& GetIconSetTargets() {
          .name = "store",
          .title = "Windows &Store (MSIX assets)",
          .plan = PlanStore},
+        AndroidIconSetTarget(),
+        IosIconSetTarget(),
     };
     return targets;
 }
@@ -284,6 +286,13 @@ const CIconSetTargetEntry* FindIconSetTarget(const std::string& name) {
         if (name == entry.name)
             return &entry;
     return nullptr;
+}
+
+std::string IconSetTargetNames() {
+    std::string names;
+    for (const CIconSetTargetEntry& entry : GetIconSetTargets())
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    return names;
 }
 
 std::string MakeFaviconLinks(bool withSvg) {

@@ -38,6 +38,8 @@ packages=(
   wine64
   # Little CMS's tools and Pillow's ImageCms check the conversion to sRGB
   liblcms2-utils
+  # aapt compiles the Android icon set's resource tree against the framework's resources
+  aapt android-framework-res
 )
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 

@@ -77,7 +77,7 @@ TEST_F(CommandTable, ActionsCarryTheMenuTextsKeysPromptsAndTooltips) {
          "Export Icon Se&t...",
          {},
          "Export the selected images (all when none is selected) as the icon files of a web "
-         "site, Windows, macOS or Linux",
+         "site, Windows, the Windows Store, macOS, Linux, Android or iOS",
          nullptr},
         {32911,
          "Set Cursor &Hot Spot",

@@ -565,8 +565,11 @@ TEST_F(BatchCommands, SetWritesEveryTargetAndReplacesOnlyWithForce) {
         << Errors();
     EXPECT_EQ(Run("set logo.png --target macos --name logo -o site --force"), 0) << Errors();
 
-    EXPECT_EQ(Run("set logo.png --target ios -o site"), 2);
-    EXPECT_NE(Errors().find("unknown --target \"ios\""), std::string::npos) << Errors();
+    EXPECT_EQ(Run("set logo.png --target tvos -o site"), 2);
+    EXPECT_NE(Errors().find("unknown --target \"tvos\" (favicon, windows, macos, linux, store, "
+                            "android, ios, all)"),
+              std::string::npos)
+        << Errors();
     EXPECT_EQ(Run("set logo.png --target favicon --background blue -o other"), 2);
     EXPECT_FALSE(fs::exists(File("other")));
 }
@@ -614,6 +617,52 @@ TEST_F(BatchCommands, SetTakesTheStoreTargetTheMacosGridAndTheManifestsFields) {
     EXPECT_NE(Errors().find("unknown --target \"tiles\" (favicon, windows, macos, linux, store"),
               std::string::npos)
         << Errors();
+}
+
+TEST_F(BatchCommands, SetAllWritesEveryTargetWithThePhoneTargetsOptions) {
+    Save(MakeItem(24, 512, 512, "", 0, true), "logo.png", IMAGE_TYPE_PNG);
+    Save(MakeItem(24, 64, 64, "", 0, false, 90), "back.png", IMAGE_TYPE_PNG);
+    Save(MakeItem(24, 64, 64, "", 0, false, 30), "dark.png", IMAGE_TYPE_PNG);
+    ASSERT_EQ(Run("set logo.png --target all --android-background back.png --dark dark.png "
+                  "--ios-legacy --android-scale 80 -o all"),
+              0)
+        << Errors();
+    for (const char* file :
+         {"favicon.ico", "logo.ico", "logo.icns", "hicolor/48x48/apps/logo.png",
+          "android/res/mipmap-hdpi/ic_launcher_background.png", "android/play_store_512.png",
+          "ios/AppIcon.appiconset/AppIcon-83.5@2x.png", "ios/AppIcon.appiconset/Contents.json"})
+        EXPECT_TRUE(fs::is_regular_file(File(std::string("all/") + file))) << file;
+    // A background picture replaces the colour's resource; the dark icon is the file's.
+    EXPECT_FALSE(fs::exists(File("all/android/res/values/ic_launcher_background.xml")));
+    EXPECT_EQ(Pages("all/android/res/mipmap-hdpi/ic_launcher_background.png")[0].pixelColor(80, 80,
+                                                                                            false),
+              (kit::RgbQuad{90, 90, 90, 0}));
+    EXPECT_EQ(
+        Pages("all/ios/AppIcon.appiconset/AppIcon-1024-dark.png")[0].pixelColor(512, 512, false),
+        (kit::RgbQuad{30, 30, 30, 0}));
+
+    // Bad values are refused before anything is read or written.
+    struct Case {
+        const char* options;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"--android-scale 5",
+         "bad value \"5\" for --android-scale (expected a percentage from 10 "
+         "to 200)"},
+        {"--android-scale 80%", "bad value \"80%\" for --android-scale"},
+        {"--android-background '#12345'", "bad value \"#12345\" for --android-background"},
+        {"--android-background nothing.png", "bad value \"nothing.png\" for --android-background"},
+        {"--background '#ggg'", "bad value \"#ggg\" for --background"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(Run(std::string("set logo.png --target android ") + c.options + " -o bad"), 2);
+        EXPECT_NE(Errors().find(c.error), std::string::npos) << Errors();
+    }
+    // A source file that cannot be read fails the run.
+    EXPECT_EQ(Run("set logo.png --target ios --tinted missing.png -o bad"), 1);
+    EXPECT_FALSE(fs::exists(File("bad")));
 }
 
 TEST_F(BatchCommands, SizePresetsLowDepthVersionsAndPngEntriesAtEverySize) {

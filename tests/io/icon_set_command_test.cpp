@@ -194,6 +194,44 @@ TEST_F(WindowCommands, ARefusedNameOpensTheDialogAgainWithTheValuesKept) {
     EXPECT_FALSE(fs::exists(m_dir.file("set")));
 }
 
+TEST_F(WindowCommands, PhonePicturesComeFromTheListsItemsChosenInTheDialog) {
+    // The icon is the first item; the list offers all three, the dark icon the third.
+    m_rows.Select(0);
+    CIconSetValues answer = Answer(false, false);
+    answer.ios = true;
+    answer.android = true;
+    answer.darkSource = 2;
+    m_ui.iconSetAnswer = answer;
+    CIconSetValues values;
+    values.darkSource = 1;  // chosen among other items last time: dropped
+    CIconSetOutcome outcome;
+    ASSERT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome, nullptr,
+                                  GetListItems(m_images, m_rows)))
+        << outcome.error;
+    ASSERT_EQ(m_ui.iconSetPresets.size(), 1u);
+    EXPECT_EQ(m_ui.iconSetPresets[0].sourceNames,
+              (std::vector<std::string>{"1: first.png (64 x 64)", "2: second.logo.bmp (32 x 32)",
+                                        "3: third.png (16 x 16)"}));
+    EXPECT_EQ(m_ui.iconSetPresets[0].darkSource, -1);
+    const auto middle = [&](const std::string& file) {
+        kit::Image image;
+        EXPECT_TRUE(kit::load(image, m_dir.file("set/" + file), kit::IMAGE_TYPE_UNKNOWN)) << file;
+        return image.pixelColor(image.width() / 2, image.height() / 2, false);
+    };
+    EXPECT_EQ(middle("ios/AppIcon.appiconset/AppIcon-1024-dark.png"),
+              (kit::RgbQuad{200, 200, 200, 0}));
+    EXPECT_EQ(middle("ios/AppIcon.appiconset/AppIcon-1024-tinted.png"),
+              (kit::RgbQuad{40, 40, 40, 0}));
+    EXPECT_EQ(middle("android/res/mipmap-mdpi/ic_launcher_foreground.png"),
+              (kit::RgbQuad{40, 40, 40, 0}));
+    // The choice is kept while the list stays the same.
+    EXPECT_EQ(values.darkSource, 2);
+    m_ui.iconSetAnswer->folder = m_dir.file("again");
+    ASSERT_TRUE(RunIconSetCommand(m_ui, GetCommandItems(m_images, m_rows), values, outcome, nullptr,
+                                  GetListItems(m_images, m_rows)));
+    EXPECT_EQ(m_ui.iconSetPresets[1].darkSource, 2);
+}
+
 TEST_F(WindowCommands, TheNameFollowsTheFirstItemUntilOneIsTyped) {
     // Rows in another order than the collection: nothing selected takes the first row.
     m_rows.SetItemData(0, 2);

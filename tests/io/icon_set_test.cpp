@@ -347,7 +347,8 @@ TEST_F(IconSet, AFailureNamesTheFileAndLeavesNothingOfTheRun) {
 TEST_F(IconSet, BadOptionsWriteNothing) {
     CIconSetOutcome outcome;
     EXPECT_FALSE(Write({}, outcome));
-    EXPECT_EQ(outcome.error, "no target chosen (favicon, windows, macos, linux)");
+    EXPECT_EQ(outcome.error,
+              "no target chosen (favicon, windows, macos, linux, store, android, ios)");
     CIconSetOptions options;
     options.targets = {IconSetTarget::Windows};
     options.folder = m_dir.file("out");

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "forms/icon_set_values.h"
 #include "support/modal_answerer.h"
@@ -50,6 +51,48 @@ TEST(IconSetDialog, ShowsTheValuesAndGivesBackWhatItShowsOnOk) {
     EXPECT_EQ(values.name, "app");
     EXPECT_EQ(values.folder, "/chosen");
     EXPECT_EQ(values.background, kit::MakeColor(0, 128, 255));
+}
+
+TEST(IconSetDialog, ThePhoneTargetsOptionsShowTheValuesAndGiveBackWhatTheyShow) {
+    CIconSetValues values;
+    values.name = "logo";
+    values.folder = "/f";
+    values.ios = true;
+    values.androidScale = 90;
+    values.sourceNames = {"1: a.png (16 x 16)", "2: b.png (32 x 32)"};
+    values.darkSource = 1;
+    CScriptedUserInterface ui;
+    ui.colors = {kit::MakeColor(18, 52, 86)};
+    CIconSetDialog dialog(values, ui, nullptr);
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "android").isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "ios").isChecked());
+    EXPECT_EQ(Child<QSpinBox>(dialog, "androidScale").value(), 90);
+    EXPECT_EQ(Child<QPushButton>(dialog, "androidBackground").text(), "#ffffff");
+    QComboBox& dark = Child<QComboBox>(dialog, "darkSource");
+    ASSERT_EQ(dark.count(), 3);
+    EXPECT_EQ(dark.itemText(0), "(same as the icon)");
+    EXPECT_EQ(dark.itemText(2), "2: b.png (32 x 32)");
+    EXPECT_EQ(dark.currentIndex(), 2);
+    for (const char* name : {"foregroundSource", "monochromeSource", "tintedSource"})
+        EXPECT_EQ(Child<QComboBox>(dialog, name).currentIndex(), 0) << name;
+
+    Child<QCheckBox>(dialog, "android").setChecked(true);
+    Child<QSpinBox>(dialog, "androidScale").setValue(120);
+    Child<QPushButton>(dialog, "androidBackground").click();
+    EXPECT_EQ(Child<QPushButton>(dialog, "androidBackground").text(), "#123456");
+    Child<QComboBox>(dialog, "foregroundSource").setCurrentIndex(1);
+    dark.setCurrentIndex(0);
+    Child<QCheckBox>(dialog, "iosLegacy").setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(values.android);
+    EXPECT_EQ(values.androidScale, 120);
+    EXPECT_EQ(values.androidBackground, kit::MakeColor(18, 52, 86));
+    EXPECT_EQ(values.background, kit::MakeColor(255, 255, 255));  // the favicon's unchanged
+    EXPECT_EQ(values.foregroundSource, 0);
+    EXPECT_EQ(values.darkSource, -1);
+    EXPECT_EQ(values.monochromeSource, -1);
+    EXPECT_TRUE(values.iosLegacy);
 }
 
 TEST(IconSetDialog, TheColourButtonsTextReadsOnItsColour) {

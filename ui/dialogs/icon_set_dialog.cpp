@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "forms/icon_set_values.h"
@@ -22,17 +24,35 @@
 
 namespace {
 
-// A colour's "#rrggbb" text, and a button's style that shows the colour with black or
-// white text, whichever reads better on it.
-QString ColorName(uint32_t color) {
+constexpr int kTargetCount = 6;
+// The targets listed as check boxes, in this order (the Store's box is with its options).
+constexpr IconSetTarget kListedTargets[kTargetCount] = {
+    IconSetTarget::Favicon, IconSetTarget::Windows, IconSetTarget::Macos,
+    IconSetTarget::Linux,   IconSetTarget::Android, IconSetTarget::Ios};
+
+const CIconSetTargetEntry& ListedTarget(int index) {
+    for (const CIconSetTargetEntry& entry : GetIconSetTargets())
+        if (entry.id == kListedTargets[index])
+            return entry;
+    return GetIconSetTargets().front();
+}
+
+bool* TargetFlag(CIconSetValues& values, int index) {
+    bool* flags[kTargetCount] = {&values.favicon,    &values.windows, &values.macos,
+                                 &values.linuxTheme, &values.android, &values.ios};
+    return flags[index];
+}
+
+QString ColorCode(uint32_t color) {
     return QStringLiteral("#%1%2%3")
         .arg(kit::ColorRed(color), 2, 16, QLatin1Char('0'))
         .arg(kit::ColorGreen(color), 2, 16, QLatin1Char('0'))
         .arg(kit::ColorBlue(color), 2, 16, QLatin1Char('0'));
 }
 
-void ShowColorOn(QPushButton* button, uint32_t color) {
-    const QString name = ColorName(color);
+// The button shows the colour and its code, in black or white, whichever reads better.
+void PaintColorButton(QPushButton* button, uint32_t color) {
+    const QString name = ColorCode(color);
     button->setText(name);
     button->setAccessibleDescription(name);
     const QColor fill(name);
@@ -42,21 +62,19 @@ void ShowColorOn(QPushButton* button, uint32_t color) {
     button->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(name, text.name()));
 }
 
-bool* TargetFlag(CIconSetValues& values, int index) {
-    bool* flags[] = {&values.favicon, &values.windows, &values.macos, &values.linuxTheme};
-    return flags[index];
-}
-
 }  // namespace
 
 CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidget* parent)
-    : QDialog(parent), m_values(values), m_ui(ui), m_color(values.background) {
+    : QDialog(parent),
+      m_values(values),
+      m_ui(ui),
+      m_color(values.background),
+      m_androidColor(values.androidBackground) {
     setWindowTitle(QStringLiteral("Export Icon Set"));
     auto* targets = new QVBoxLayout;
-    const auto& table = GetIconSetTargets();
-    for (int i = 0; i < 4; ++i) {
-        m_checks[i] = new QCheckBox(QString::fromUtf8(table[static_cast<size_t>(i)].title), this);
-        m_checks[i]->setObjectName(QString::fromUtf8(table[static_cast<size_t>(i)].name));
+    for (int i = 0; i < kTargetCount; ++i) {
+        m_checks[i] = new QCheckBox(QString::fromUtf8(ListedTarget(i).title), this);
+        m_checks[i]->setObjectName(QString::fromUtf8(ListedTarget(i).name));
         m_checks[i]->setChecked(*TargetFlag(values, i));
         targets->addWidget(m_checks[i]);
     }
@@ -66,6 +84,7 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     m_buttonColor->setObjectName(QStringLiteral("background"));
     // The button shows the colour and its code; its name says what it is for.
     m_buttonColor->setAccessibleName(QStringLiteral("Favicon background"));
+    m_buttonColor->setToolTip(QStringLiteral("Also the background of the opaque iOS icons."));
     ShowColor();
     connect(m_buttonColor, &QPushButton::clicked, this, [this] {
         kit::Color chosen = m_color;
@@ -96,14 +115,72 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     auto* folderLabel = new QLabel(QStringLiteral("&Folder:"), this);
     folderLabel->setBuddy(m_editFolder);
     form->addRow(folderLabel, folderRow);
+
+    // The phone targets' options, after the controls every target shares.
+    m_spinScale = new QSpinBox(this);
+    m_spinScale->setObjectName(QStringLiteral("androidScale"));
+    m_spinScale->setRange(10, 200);
+    m_spinScale->setSuffix(QStringLiteral(" %"));
+    m_spinScale->setValue(values.androidScale);
+    m_spinScale->setAccessibleName(QStringLiteral("Artwork in the safe zone"));
+    // The Tab key reaches the field inside the spin box: it carries the name too.
+    if (auto* field = m_spinScale->findChild<QLineEdit*>())
+        field->setAccessibleName(m_spinScale->accessibleName());
+    m_spinScale->setToolTip(
+        QStringLiteral("100 % fits the artwork in the central circle that no launcher cuts."));
+    m_buttonAndroidColor = new QPushButton(this);
+    m_buttonAndroidColor->setObjectName(QStringLiteral("androidBackground"));
+    m_buttonAndroidColor->setAccessibleName(QStringLiteral("Android background"));
+    PaintColorButton(m_buttonAndroidColor, m_androidColor);
+    connect(m_buttonAndroidColor, &QPushButton::clicked, this, [this] {
+        kit::Color chosen = m_androidColor;
+        if (m_ui.ChooseColor(m_androidColor, chosen)) {
+            m_androidColor = chosen;
+            PaintColorButton(m_buttonAndroidColor, m_androidColor);
+        }
+    });
+    m_comboForeground =
+        MakeSourceCombo("foregroundSource", "Adaptive foreground", values.foregroundSource);
+    m_comboMonochrome =
+        MakeSourceCombo("monochromeSource", "Monochrome layer", values.monochromeSource);
+    m_comboDark = MakeSourceCombo("darkSource", "iOS dark icon", values.darkSource);
+    m_comboTinted = MakeSourceCombo("tintedSource", "iOS tinted icon", values.tintedSource);
+    m_checkLegacy =
+        new QCheckBox(QStringLiteral("Also the &classic iOS sizes (iPhone, iPad)"), this);
+    m_checkLegacy->setObjectName(QStringLiteral("iosLegacy"));
+    m_checkLegacy->setChecked(values.iosLegacy);
+
+    auto* phones = new QGroupBox(QStringLiteral("Android and iOS"), this);
+    auto* phoneForm = new QFormLayout(phones);
+    phoneForm->addRow(QStringLiteral("Artwork in the safe &zone:"), m_spinScale);
+    phoneForm->addRow(QStringLiteral("Android bac&kground:"), m_buttonAndroidColor);
+    phoneForm->addRow(QStringLiteral("Adapti&ve foreground:"), m_comboForeground);
+    phoneForm->addRow(QStringLiteral("Monochrome la&yer:"), m_comboMonochrome);
+    // Every letter of this label is another control's access key; Tab reaches it.
+    phoneForm->addRow(QStringLiteral("iOS dark icon:"), m_comboDark);
+    phoneForm->addRow(QStringLiteral("iOS &tinted icon:"), m_comboTinted);
+    phoneForm->addRow(m_checkLegacy);
     AddStoreGridAndManifestControls(targets, form);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(phones);
     layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, HELP_ICON_SET));
 }
 
+QComboBox* CIconSetDialog::MakeSourceCombo(const char* name, const char* label, int chosen) {
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QString::fromUtf8(name));
+    // Screen readers read a list's name, not its label.
+    combo->setAccessibleName(QString::fromUtf8(label));
+    combo->addItem(QStringLiteral("(same as the icon)"));
+    for (const std::string& source : m_values.sourceNames)
+        combo->addItem(QString::fromStdString(source));
+    combo->setCurrentIndex(chosen >= 0 && chosen + 1 < combo->count() ? chosen + 1 : 0);
+    return combo;
+}
+
 void CIconSetDialog::ShowColor() {
-    ShowColorOn(m_buttonColor, m_color);
+    PaintColorButton(m_buttonColor, m_color);
 }
 
 void CIconSetDialog::accept() {
@@ -120,12 +197,19 @@ void CIconSetDialog::accept() {
         QMessageBox::warning(this, QStringLiteral("Velmora"), QString::fromUtf8(refusal));
         return;
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kTargetCount; ++i)
         *TargetFlag(m_values, i) = m_checks[i]->isChecked();
     m_values.name = m_editName->text().toStdString();
     m_values.background = m_color;
     m_values.folder = m_editFolder->text().toStdString();
     AcceptStoreGridAndManifestControls();
+    m_values.androidScale = m_spinScale->value();
+    m_values.androidBackground = m_androidColor;
+    m_values.foregroundSource = m_comboForeground->currentIndex() - 1;
+    m_values.monochromeSource = m_comboMonochrome->currentIndex() - 1;
+    m_values.darkSource = m_comboDark->currentIndex() - 1;
+    m_values.tintedSource = m_comboTinted->currentIndex() - 1;
+    m_values.iosLegacy = m_checkLegacy->isChecked();
     QDialog::accept();
 }
 
@@ -173,13 +257,13 @@ void CIconSetDialog::AddStoreGridAndManifestControls(QVBoxLayout* targets, QForm
     m_buttonThemeColor->setObjectName(QStringLiteral("themeColor"));
     m_buttonThemeColor->setAccessibleName(QStringLiteral("Theme colour"));
     m_buttonThemeColor->setEnabled(m_values.themeColorSet);
-    ShowColorOn(m_buttonThemeColor, m_themeColor);
+    PaintColorButton(m_buttonThemeColor, m_themeColor);
     connect(m_checkThemeColor, &QCheckBox::toggled, m_buttonThemeColor, &QWidget::setEnabled);
     connect(m_buttonThemeColor, &QPushButton::clicked, this, [this] {
         kit::Color chosen = m_themeColor;
         if (m_ui.ChooseColor(m_themeColor, chosen)) {
             m_themeColor = chosen;
-            ShowColorOn(m_buttonThemeColor, m_themeColor);
+            PaintColorButton(m_buttonThemeColor, m_themeColor);
         }
     });
     form->addRow(m_checkThemeColor, m_buttonThemeColor);
