@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "kit/ops/linear_resize.h"
+#include "kit/ops/pixel_fit.h"
 #include "model/vector_source.h"
 #include "ops/depth_edits.h"
 
@@ -128,6 +130,14 @@ kit::codecs::svg::DrawSize FitInSquare(const CIcoImage& page, int size) {
     return {side(page.width()), side(page.height())};
 }
 
+bool AnalyseDrawn(const kit::Image& large, kit::FitAnalysis& fit, std::string& error) {
+    if (!kit::analyseForFit(large, fit)) {
+        error = "out of memory";
+        return false;
+    }
+    return true;
+}
+
 bool CheckSquareSource(const CIcoImage& page, int size, std::string& error) {
     if (size < 1 || size > 1024) {
         error = "icon sizes must be between 1 and 1024 pixels";
@@ -140,16 +150,37 @@ bool CheckSquareSource(const CIcoImage& page, int size, std::string& error) {
     return true;
 }
 
+// The edges of the page's vector source drawn large, for the pixel fit.
+bool AnalyseLarge(const CIcoImage& page, kit::FitAnalysis& fit, std::string& error) {
+    const auto [width, height] = FitInSquare(page, kPixelFitLargeSide);
+    kit::Image large;
+    if (!DrawVectorSource(page, width, height, large, error))
+        return false;
+    return AnalyseDrawn(large, fit, error);
+}
+
 // The square icon from the page; drawn, when given, is the page's vector source already
-// drawn at the fitted size.
+// drawn at the fitted size; fit, when given, the page's large drawing to fit edges in.
 bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& options,
-                    kit::Image* drawn, CIcoImage& icon, std::string& error) {
+                    kit::Image* drawn, const kit::FitAnalysis* fit, CIcoImage& icon,
+                    std::string& error) {
     if (!CheckSquareSource(page, size, error))
         return false;
     const auto [width, height] = FitInSquare(page, size);
     // The one place that makes the picture at its size: an item that keeps a vector
-    // source is drawn at width x height, any other is resized in linear light.
+    // source is drawn at width x height, any other is resized in linear light; with the
+    // fit, the picture resampled from the large drawing with edges moved may replace it.
     kit::Image picture;
+    kit::Image fitted;
+    if (fit) {
+        bool moved = false;
+        if (!kit::pixelFit(*fit, width, height, fitted, &moved)) {
+            error = fitted.lastError();
+            return false;
+        }
+        if (!moved)
+            fitted.destroy();
+    }
     if (drawn) {
         picture = std::move(*drawn);
     } else if (HasVectorSource(page)) {
@@ -160,6 +191,10 @@ bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& opti
         error = picture.lastError();
         return false;
     }
+    // The fitted picture where it is crisper than the plain one: artwork whose edges
+    // cannot all move without squeezing its curves keeps its plain drawing.
+    if (fitted.isValid() && kit::crispShare(*fit, fitted) > kit::crispShare(*fit, picture))
+        picture = std::move(fitted);
     CIcoImage square;
     if (!square.create(static_cast<uint32_t>(size), static_cast<uint32_t>(size), 24) ||
         !square.alphaCreate(0)) {
@@ -180,9 +215,18 @@ bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& opti
 
 }  // namespace
 
+bool PixelFitApplies(const CIcoImage& page, int size, const CSizeSetOptions& options) {
+    return options.m_bPixelFit && size <= kPixelFitLimit && HasVectorSource(page);
+}
+
 bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
                     CIcoImage& icon, std::string& error) {
-    return MakeSquareFrom(page, size, options, nullptr, icon, error);
+    kit::FitAnalysis fit;
+    const bool fitted =
+        PixelFitApplies(page, size, options) && CheckSquareSource(page, size, error);
+    if (fitted && !AnalyseLarge(page, fit, error))
+        return false;
+    return MakeSquareFrom(page, size, options, nullptr, fitted ? &fit : nullptr, icon, error);
 }
 
 void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
@@ -222,10 +266,13 @@ void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
 bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<int>& sizes,
                  const CSizeSetOptions& options, std::vector<CIcoImage>& made, std::string& error) {
     // Sizes drawn from a vector source are drawn together: the document is read once
-    // and two processes draw.
+    // and two processes draw. The large drawing for the pixel fit is one of them (the
+    // size that has its size when there is one).
     const CIcoImage* vector = nullptr;
     std::vector<kit::codecs::svg::DrawSize> drawSizes;
     std::vector<kit::Image> drawn;
+    bool fitting = false;
+    std::optional<size_t> large;
     for (int size : sizes) {
         const CIcoImage* source = ChooseSizeSource(pages, size);
         if (!source || !HasVectorSource(*source) || (vector && vector != source))
@@ -233,9 +280,19 @@ bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<i
         if (!CheckSquareSource(*source, size, error))
             return false;
         vector = source;
+        fitting = fitting || PixelFitApplies(*source, size, options);
+        if (size == kPixelFitLargeSide)
+            large = drawSizes.size();
         drawSizes.push_back(FitInSquare(*source, size));
     }
+    if (fitting && !large) {
+        large = drawSizes.size();
+        drawSizes.push_back(FitInSquare(*vector, kPixelFitLargeSide));
+    }
     if (drawSizes.size() > 1 && !DrawVectorSourceSizes(*vector, drawSizes, drawn, error))
+        return false;
+    kit::FitAnalysis fit;
+    if (fitting && !AnalyseDrawn(drawn[*large], fit, error))
         return false;
     size_t nextDrawn = 0;
     std::vector<CIcoImage> low;
@@ -247,7 +304,8 @@ bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<i
         CIcoImage icon;
         kit::Image* picture =
             source == vector && nextDrawn < drawn.size() ? &drawn[nextDrawn++] : nullptr;
-        if (!MakeSquareFrom(*source, size, options, picture, icon, error))
+        const bool fitted = source == vector && fitting && PixelFitApplies(*source, size, options);
+        if (!MakeSquareFrom(*source, size, options, picture, fitted ? &fit : nullptr, icon, error))
             return false;
         icon.setFrame(page++);
         if (options.m_bLowDepth && (size == 16 || size == 32 || size == 48)) {
