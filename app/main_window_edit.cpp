@@ -35,6 +35,7 @@ void CMWnd::OnCreateIconSizes() {
     ParseSizeList(ReadSetting(settings_keys::kSizeCustom), values.customSizes);
     values.sharpen = ReadSetting(settings_keys::kSizeSharpen) != 0;
     values.lowDepth = ReadSetting(settings_keys::kSizeLowDepth) != 0;
+    values.pixelFit = ReadSetting(settings_keys::kSizePixelFit) != 0;
     const CSizeSetValues stored = values;
     CreateIconSizes(m_images, *m_pList, *m_pUi, values, &m_flags);
     if (values.preset != stored.preset)
@@ -45,6 +46,8 @@ void CMWnd::OnCreateIconSizes() {
         WriteSetting(settings_keys::kSizeSharpen, values.sharpen ? 1 : 0);
     if (values.lowDepth != stored.lowDepth)
         WriteSetting(settings_keys::kSizeLowDepth, values.lowDepth ? 1 : 0);
+    if (values.pixelFit != stored.pixelFit)
+        WriteSetting(settings_keys::kSizePixelFit, values.pixelFit ? 1 : 0);
 }
 
 void CMWnd::OnRotate() {

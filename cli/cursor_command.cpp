@@ -16,6 +16,7 @@ struct CursorOptions {
     std::string output;
     std::vector<std::string> hotSpots;
     std::string sizes;
+    bool noPixelFit = false;
 };
 
 int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
@@ -39,7 +40,8 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
     CBatchSession session;
     if (!session.Import(o.inputs, !sizes.empty()))
         return 1;
-    if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes))
+    if (!sizes.empty() &&
+        !session.MakeSizes(o.inputs, sizes, CSizeSetOptions{.m_bPixelFit = !o.noPixelFit}))
         return 1;
     session.Edit(edits);
     std::vector<const CIcoImage*> items;
@@ -72,6 +74,9 @@ void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>
     cmd->add_option("--sizes", options->sizes,
                     "Make these square sizes from each input (from its smallest page at least that "
                     "large), e.g. 32,48,64");
+    cmd->add_flag("--no-pixel-fit", options->noPixelFit,
+                  "With --sizes: do not move the straight edges of sizes of 48 pixels and less "
+                  "drawn from an SVG onto whole pixels");
     cmd->footer(EditOptionsHelp());
     cmd->callback([options, &exitCode, &edits] { exitCode = MakeCursor(*options, edits); });
 }

@@ -20,6 +20,7 @@ struct SetOptions {
     std::string folder;
     std::string background = "#ffffff";
     bool force = false;
+    bool noPixelFit = false;
 };
 
 // "#rrggbb", "rrggbb" or "#rgb" into a colour; false for anything else.
@@ -58,6 +59,7 @@ int MakeSet(const SetOptions& o) {
     }
     options.name = o.name.empty() ? GetExportBaseName(o.inputs.front()) : o.name;
     options.folder = o.folder;
+    options.pixelFit = !o.noPixelFit;
     options.existing = o.force ? IconSetExisting::Replace : IconSetExisting::Refuse;
     for (const std::string& input : o.inputs)
         if (options.vectorSource.empty() && IsVectorSourcePath(input))
@@ -106,5 +108,8 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
                     "Background of the opaque favicon pictures (apple-touch-icon.png, the "
                     "maskable icon), e.g. #ffffff (the default)");
     cmd->add_flag("--force", options->force, "Replace files of the set that exist already");
+    cmd->add_flag("--no-pixel-fit", options->noPixelFit,
+                  "Do not move the straight edges of sizes of 48 pixels and less drawn from an "
+                  "SVG onto whole pixels");
     cmd->callback([options, &exitCode] { exitCode = MakeSet(*options); });
 }

@@ -17,4 +17,5 @@ struct CIconSetValues {
     bool nameTyped = false;
     kit::Color background = kit::MakeColor(255, 255, 255);
     std::string folder;
+    bool pixelFit = true;  // small sizes drawn from an SVG get their edges on the pixel grid
 };

@@ -17,6 +17,7 @@ public:
     std::vector<int> customSizes;
     bool sharpen = true;
     bool lowDepth = false;
+    bool pixelFit = true;  // sizes drawn from an SVG get their edges on the pixel grid
 
     bool IsCustom() const { return preset == presetCount; }
 };

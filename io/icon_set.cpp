@@ -143,7 +143,7 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
     }
 
     // Every file, in memory, before anything is written.
-    CSetSizeMaker sizes(items);
+    CSetSizeMaker sizes(items, options.pixelFit);
     std::vector<CIconSetFile> files;
     for (const CIconSetTargetEntry& target : GetIconSetTargets()) {
         bool chosen = false;

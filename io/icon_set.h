@@ -34,6 +34,9 @@ struct CIconSetOptions {
     // The file of a vector source (.svg or .svgz) among the inputs, empty when none: it is
     // copied as favicon.svg and hicolor/scalable/apps/NAME.svg.
     std::string vectorSource;
+    // Sizes of 48 pixels and less drawn from a vector source get their straight edges
+    // fitted to the pixel grid (ops/size_set.h).
+    bool pixelFit = true;
 };
 
 // One file of a set, made in memory: its path below the set's folder and its bytes.

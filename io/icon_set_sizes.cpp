@@ -13,7 +13,8 @@ uint8_t Blend(uint8_t value, uint8_t alpha, uint8_t background) {
 
 }  // namespace
 
-CSetSizeMaker::CSetSizeMaker(std::vector<const CIcoImage*> items) : m_arrItems(std::move(items)) {}
+CSetSizeMaker::CSetSizeMaker(std::vector<const CIcoImage*> items, bool pixelFit)
+    : m_arrItems(std::move(items)), m_bPixelFit(pixelFit) {}
 
 CSetSizeMaker::~CSetSizeMaker() = default;
 
@@ -28,7 +29,7 @@ bool CSetSizeMaker::Make(int size, kit::Image& icon, std::string& error) {
         return false;
     }
     CIcoImage made;
-    if (!MakeSquareIcon(*source, size, CSizeSetOptions{}, made, error))
+    if (!MakeSquareIcon(*source, size, CSizeSetOptions{.m_bPixelFit = m_bPixelFit}, made, error))
         return false;
     icon = made;
     m_made[size] = icon;
@@ -41,7 +42,7 @@ bool CSetSizeMaker::MakeAll(const std::vector<int>& sizes, std::string& error) {
         if (!m_made.count(size) && std::find(missing.begin(), missing.end(), size) == missing.end())
             missing.push_back(size);
     std::vector<CIcoImage> made;
-    if (!MakeSizeSet(m_arrItems, missing, CSizeSetOptions{}, made, error))
+    if (!MakeSizeSet(m_arrItems, missing, CSizeSetOptions{.m_bPixelFit = m_bPixelFit}, made, error))
         return false;
     for (size_t i = 0; i < made.size(); ++i)
         m_made[missing[i]] = made[i];

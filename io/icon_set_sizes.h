@@ -16,7 +16,8 @@
 // Every size of every target is made here, once per size.
 class CSetSizeMaker {
 public:
-    explicit CSetSizeMaker(std::vector<const CIcoImage*> items);
+    // pixelFit: the sizes' edges fitted to the pixel grid where the maker does that.
+    explicit CSetSizeMaker(std::vector<const CIcoImage*> items, bool pixelFit = true);
     ~CSetSizeMaker();
 
     // False with error set when there is no item, the size is outside 1..1024 or the
@@ -31,6 +32,7 @@ public:
 private:
     std::vector<const CIcoImage*> m_arrItems;
     std::map<int, kit::Image> m_made;
+    bool m_bPixelFit;
 };
 
 // The picture blended onto an opaque background: 24-bit without alpha.

@@ -77,6 +77,14 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     form->addRow(folderLabel, folderRow);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    // Pixel fit.
+    m_checkPixelFit = new QCheckBox(QStringLiteral("Fit edges to the &pixel grid"), this);
+    m_checkPixelFit->setObjectName(QStringLiteral("pixelFit"));
+    m_checkPixelFit->setToolTip(
+        QStringLiteral("Sizes of 48 pixels and less drawn from an SVG file get their straight "
+                       "edges on whole pixels."));
+    m_checkPixelFit->setChecked(values.pixelFit);
+    layout->addWidget(m_checkPixelFit);
     layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, HELP_ICON_SET));
 }
 
@@ -113,6 +121,7 @@ void CIconSetDialog::accept() {
     m_values.name = m_editName->text().toStdString();
     m_values.background = m_color;
     m_values.folder = m_editFolder->text().toStdString();
+    m_values.pixelFit = m_checkPixelFit->isChecked();
     QDialog::accept();
 }
 

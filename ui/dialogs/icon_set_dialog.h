@@ -31,6 +31,7 @@ private:
     QLineEdit* m_editName;
     QPushButton* m_buttonColor;
     QLineEdit* m_editFolder;
+    QCheckBox* m_checkPixelFit;
 };
 
 class CTextToCopyDialog : public QDialog {

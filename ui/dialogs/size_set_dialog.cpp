@@ -66,6 +66,14 @@ CSizeSetDialog::CSizeSetDialog(CSizeSetValues& values, QWidget* parent)
     fields->addWidget(group);
     fields->addWidget(m_checkSharpen);
     fields->addWidget(m_checkLowDepth);
+    // Pixel fit.
+    m_checkPixelFit = new QCheckBox(QStringLiteral("Fit edges to the &pixel grid"), this);
+    m_checkPixelFit->setObjectName(QStringLiteral("pixelFit"));
+    m_checkPixelFit->setToolTip(
+        QStringLiteral("Sizes of 48 pixels and less drawn from an SVG file get their straight "
+                       "edges on whole pixels."));
+    m_checkPixelFit->setChecked(m_values.pixelFit);
+    fields->addWidget(m_checkPixelFit);
     fields->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
@@ -91,5 +99,6 @@ void CSizeSetDialog::accept() {
     }
     m_values.sharpen = m_checkSharpen->isChecked();
     m_values.lowDepth = m_checkLowDepth->isChecked();
+    m_values.pixelFit = m_checkPixelFit->isChecked();
     QDialog::accept();
 }

@@ -24,4 +24,5 @@ private:
     QLineEdit* m_editCustom;
     QCheckBox* m_checkSharpen;
     QCheckBox* m_checkLowDepth;
+    QCheckBox* m_checkPixelFit;
 };
