@@ -36,6 +36,7 @@ void CMWnd::OnCreateIconSizes() {
     values.sharpen = ReadSetting(settings_keys::kSizeSharpen) != 0;
     values.lowDepth = ReadSetting(settings_keys::kSizeLowDepth) != 0;
     values.together = ReadSetting(settings_keys::kSizeTogether) != 0;
+    values.pixelFit = ReadSetting(settings_keys::kSizePixelFit) != 0;
     const CSizeSetValues stored = values;
     CreateIconSizes(m_images, *m_pList, *m_pUi, values, &m_flags);
     if (values.preset != stored.preset)
@@ -48,6 +49,8 @@ void CMWnd::OnCreateIconSizes() {
         WriteSetting(settings_keys::kSizeLowDepth, values.lowDepth ? 1 : 0);
     if (values.together != stored.together)
         WriteSetting(settings_keys::kSizeTogether, values.together ? 1 : 0);
+    if (values.pixelFit != stored.pixelFit)
+        WriteSetting(settings_keys::kSizePixelFit, values.pixelFit ? 1 : 0);
 }
 
 void CMWnd::OnRotate() {

@@ -25,6 +25,7 @@ struct CursorOptions {
     bool animate = false;
     int rateMs = kDefaultFrameMs;
     std::vector<std::string> sources;
+    bool noPixelFit = false;
 };
 
 // The items in the order given: by input, then by page. The import sorts them as the
@@ -72,7 +73,8 @@ int MakeCursor(const CursorOptions& o, const std::vector<CEditStep>& edits) {
     if (!session.Import(o.inputs, !sizes.empty()))
         return 1;
     if (!sizes.empty() &&
-        !session.MakeSizes(o.inputs, sizes, {}, ForcedPages(sources, session.m_images.m_arrImages)))
+        !session.MakeSizes(o.inputs, sizes, CSizeSetOptions{.m_bPixelFit = !o.noPixelFit},
+                           ForcedPages(sources, session.m_images.m_arrImages)))
         return 1;
     session.Edit(edits);
     std::vector<const CIcoImage*> items;
@@ -113,6 +115,9 @@ void AddCursorCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>
         "Make these square sizes from each input (a page of the size kept as it is, else "
         "an SVG drawn afresh, else its smallest page at least that large), e.g. "
         "32,48,64");
+    cmd->add_flag("--no-pixel-fit", options->noPixelFit,
+                  "With --sizes: do not move the straight edges of sizes of 48 pixels and less "
+                  "drawn from an SVG onto whole pixels");
     cmd->add_option("--source", options->sources, kSizeSourceHelp)->allow_extra_args(false);
     CLI::Option* animate =
         cmd->add_flag("--animate", options->animate,

@@ -23,6 +23,7 @@ struct IconOptions {
     bool dontExportInvalid = false;
     bool noSharpen = false;
     bool lowDepth = false;
+    bool noPixelFit = false;
     std::string pngEntries = "large";
     bool optimize = false;
 };
@@ -49,6 +50,7 @@ int MakeIcon(const IconOptions& o, const std::vector<CEditStep>& edits) {
     CSizeSetOptions sizeOptions;
     sizeOptions.m_bSharpen = !o.noSharpen;
     sizeOptions.m_bLowDepth = o.lowDepth;
+    sizeOptions.m_bPixelFit = !o.noPixelFit;
     if (!sizes.empty() && !session.MakeSizes(o.inputs, sizes, sizeOptions,
                                              ForcedPages(sources, session.m_images.m_arrImages)))
         return 1;
@@ -85,6 +87,9 @@ void AddIconCommand(CLI::App& app, int& exitCode, const std::vector<CEditStep>& 
                   "With --sizes: do not sharpen the sizes of 48 pixels and less");
     cmd->add_flag("--low-depth", options->lowDepth,
                   "With --sizes: also add 8-bit and 4-bit versions of 16, 32 and 48");
+    cmd->add_flag("--no-pixel-fit", options->noPixelFit,
+                  "With --sizes: do not move the straight edges of sizes of 48 pixels and less "
+                  "drawn from an SVG onto whole pixels");
     cmd->add_flag("--dont-export-invalid", options->dontExportInvalid,
                   "Leave out images that are not square");
     cmd->add_option("--png-entries", options->pngEntries,

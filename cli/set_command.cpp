@@ -38,6 +38,7 @@ struct SetOptions {
     std::string androidBackground;  // a file or a colour; empty: --background
     std::string androidScale = "100";
     bool iosLegacy = false;
+    bool noPixelFit = false;
 };
 
 // "#rrggbb", "rrggbb" or "#rgb" into a colour; false for anything else.
@@ -147,6 +148,7 @@ int MakeSet(const SetOptions& o) {
     options.iosLegacy = o.iosLegacy;
     options.name = o.name.empty() ? GetExportBaseName(o.inputs.front()) : o.name;
     options.folder = o.folder;
+    options.pixelFit = !o.noPixelFit;
     options.existing = o.force ? IconSetExisting::Replace : IconSetExisting::Refuse;
     std::vector<CSizeSourceOption> sources;
     if (!ParseSizeSources(o.sources, o.inputs, sources))
@@ -252,5 +254,8 @@ void AddSetCommand(CLI::App& app, int& exitCode) {
                     "zone (100, the default, fits it in the central 66 dp circle; 10 to 200)");
     cmd->add_flag("--ios-legacy", options->iosLegacy,
                   "Also write iOS's classic sizes for iPhone, iPad and the App Store");
+    cmd->add_flag("--no-pixel-fit", options->noPixelFit,
+                  "Do not move the straight edges of sizes of 48 pixels and less drawn from an "
+                  "SVG onto whole pixels");
     cmd->callback([options, &exitCode] { exitCode = MakeSet(*options); });
 }

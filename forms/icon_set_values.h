@@ -42,4 +42,5 @@ struct CIconSetValues {
     int monochromeSource = -1;
     int darkSource = -1;
     int tintedSource = -1;
+    bool pixelFit = true;  // small sizes drawn from an SVG get their edges on the pixel grid
 };

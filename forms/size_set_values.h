@@ -19,6 +19,7 @@ public:
     bool lowDepth = false;
     // One set from all the selected items together, instead of one set from each.
     bool together = false;
+    bool pixelFit = true;  // sizes drawn from an SVG get their edges on the pixel grid
 
     bool IsCustom() const { return preset == presetCount; }
 };

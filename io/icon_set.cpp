@@ -159,7 +159,7 @@ bool CIconSetWriter::Prepare(const std::vector<const CIcoImage*>& items,
     }
 
     // Every file, in memory, before anything is written.
-    CSetSizeMaker sizes(items, options.forcedSources);
+    CSetSizeMaker sizes(items, options.forcedSources, options.pixelFit);
     std::vector<CIconSetFile> files;
     for (const CIconSetTargetEntry& target : GetIconSetTargets()) {
         bool chosen = false;

@@ -65,6 +65,9 @@ struct CIconSetOptions {
     kit::RgbQuad androidBackground{255, 255, 255, 0};
     // iOS: also the classic sizes for iPhone, iPad and the App Store.
     bool iosLegacy = false;
+    // Sizes of 48 pixels and less drawn from a vector source get their straight edges
+    // fitted to the pixel grid (ops/size_set.h).
+    bool pixelFit = true;
 };
 
 // One file of a set, made in memory: its path below the set's folder and its bytes.

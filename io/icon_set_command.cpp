@@ -38,6 +38,7 @@ CIconSetOptions OptionsFrom(const CIconSetValues& values,
             options.targets.push_back(target);
     options.name = values.name;
     options.folder = values.folder;
+    options.pixelFit = values.pixelFit;
     options.background = {kit::ColorBlue(values.background), kit::ColorGreen(values.background),
                           kit::ColorRed(values.background), 0};
     options.existing = IconSetExisting::Ask;

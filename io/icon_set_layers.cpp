@@ -21,7 +21,7 @@ constexpr int kMeasureSize = 432;
 CSourceSizes::CSourceSizes(CSetSizeMaker& setSizes, const std::vector<const CIcoImage*>& items)
     : m_setSizes(setSizes) {
     if (!items.empty())
-        m_pOwn = std::make_unique<CSetSizeMaker>(items);
+        m_pOwn = std::make_unique<CSetSizeMaker>(items, CForcedSources{}, setSizes.PixelFit());
 }
 
 bool MakeSetPicture(CSetSizeMaker& sizes, int size, const std::string& file, kit::Image& out,

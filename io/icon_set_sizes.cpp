@@ -9,9 +9,10 @@ namespace {
 
 // The sets' pictures: the Windows Store's largest tile is 1240 pixels wide, its splash
 // screen's picture 1200 high.
-CSizeSetOptions SetPictureOptions() {
+CSizeSetOptions SetPictureOptions(bool pixelFit) {
     CSizeSetOptions options;
     options.m_nLargestSize = kLargestSetPicture;
+    options.m_bPixelFit = pixelFit;
     return options;
 }
 
@@ -21,8 +22,9 @@ uint8_t Blend(uint8_t value, uint8_t alpha, uint8_t background) {
 
 }  // namespace
 
-CSetSizeMaker::CSetSizeMaker(std::vector<const CIcoImage*> items, CForcedSources forced)
-    : m_arrItems(std::move(items)), m_forced(std::move(forced)) {}
+CSetSizeMaker::CSetSizeMaker(std::vector<const CIcoImage*> items, CForcedSources forced,
+                             bool pixelFit)
+    : m_arrItems(std::move(items)), m_forced(std::move(forced)), m_bPixelFit(pixelFit) {}
 
 CSetSizeMaker::~CSetSizeMaker() = default;
 
@@ -37,7 +39,7 @@ bool CSetSizeMaker::Make(int size, kit::Image& icon, std::string& error) {
         return false;
     }
     CIcoImage made;
-    if (!MakeSizeFrom(*source, size, SetPictureOptions(), made, error))
+    if (!MakeSizeFrom(*source, size, SetPictureOptions(m_bPixelFit), made, error))
         return false;
     icon = made;
     m_made[size] = icon;
@@ -50,7 +52,7 @@ bool CSetSizeMaker::MakeAll(const std::vector<int>& sizes, std::string& error) {
         if (!m_made.count(size) && std::find(missing.begin(), missing.end(), size) == missing.end())
             missing.push_back(size);
     std::vector<CIcoImage> made;
-    if (!MakeSizeSet(m_arrItems, missing, SetPictureOptions(), made, error, m_forced))
+    if (!MakeSizeSet(m_arrItems, missing, SetPictureOptions(m_bPixelFit), made, error, m_forced))
         return false;
     for (size_t i = 0; i < made.size(); ++i)
         m_made[missing[i]] = made[i];

@@ -20,7 +20,9 @@ inline constexpr int kLargestSetPicture = 2048;
 // is made here, once per size.
 class CSetSizeMaker {
 public:
-    explicit CSetSizeMaker(std::vector<const CIcoImage*> items, CForcedSources forced = {});
+    // pixelFit: the sizes' edges fitted to the pixel grid where the maker does that.
+    explicit CSetSizeMaker(std::vector<const CIcoImage*> items, CForcedSources forced = {},
+                           bool pixelFit = true);
     ~CSetSizeMaker();
 
     // False with error set when there is no item, the size is outside
@@ -33,11 +35,13 @@ public:
     std::vector<int> EnlargedSizes() const;
     // The sizes made so far, ascending.
     std::vector<int> MadeSizes() const;
+    bool PixelFit() const { return m_bPixelFit; }
 
 private:
     std::vector<const CIcoImage*> m_arrItems;
     CForcedSources m_forced;
     std::map<int, kit::Image> m_made;
+    bool m_bPixelFit;
 };
 
 // The picture blended onto an opaque background: 24-bit without alpha.

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "kit/ops/linear_resize.h"
+#include "kit/ops/pixel_fit.h"
 #include "model/vector_source.h"
 #include "ops/depth_edits.h"
 
@@ -170,6 +173,14 @@ kit::codecs::svg::DrawSize FitInSquare(const CIcoImage& page, int size) {
     return {side(page.width()), side(page.height())};
 }
 
+bool AnalyseDrawn(const kit::Image& large, kit::FitAnalysis& fit, std::string& error) {
+    if (!kit::analyseForFit(large, fit)) {
+        error = "out of memory";
+        return false;
+    }
+    return true;
+}
+
 bool CheckSquareSource(const CIcoImage& page, int size, const CSizeSetOptions& options,
                        std::string& error) {
     if (size < 1 || size > options.m_nLargestSize) {
@@ -184,16 +195,37 @@ bool CheckSquareSource(const CIcoImage& page, int size, const CSizeSetOptions& o
     return true;
 }
 
+// The edges of the page's vector source drawn large, for the pixel fit.
+bool AnalyseLarge(const CIcoImage& page, kit::FitAnalysis& fit, std::string& error) {
+    const auto [width, height] = FitInSquare(page, kPixelFitLargeSide);
+    kit::Image large;
+    if (!DrawVectorSource(page, width, height, large, error))
+        return false;
+    return AnalyseDrawn(large, fit, error);
+}
+
 // The square icon from the page; drawn, when given, is the page's vector source already
-// drawn at the fitted size.
+// drawn at the fitted size; fit, when given, the page's large drawing to fit edges in.
 bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& options,
-                    kit::Image* drawn, CIcoImage& icon, std::string& error) {
+                    kit::Image* drawn, const kit::FitAnalysis* fit, CIcoImage& icon,
+                    std::string& error) {
     if (!CheckSquareSource(page, size, options, error))
         return false;
     const auto [width, height] = FitInSquare(page, size);
     // The one place that makes the picture at its size: an item that keeps a vector
-    // source is drawn at width x height, any other is resized in linear light.
+    // source is drawn at width x height, any other is resized in linear light; with the
+    // fit, the picture resampled from the large drawing with edges moved may replace it.
     kit::Image picture;
+    kit::Image fitted;
+    if (fit) {
+        bool moved = false;
+        if (!kit::pixelFit(*fit, width, height, fitted, &moved)) {
+            error = fitted.lastError();
+            return false;
+        }
+        if (!moved)
+            fitted.destroy();
+    }
     if (drawn) {
         picture = std::move(*drawn);
     } else if (HasVectorSource(page)) {
@@ -204,6 +236,10 @@ bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& opti
         error = picture.lastError();
         return false;
     }
+    // The fitted picture where it is crisper than the plain one: artwork whose edges
+    // cannot all move without squeezing its curves keeps its plain drawing.
+    if (fitted.isValid() && kit::crispShare(*fit, fitted) > kit::crispShare(*fit, picture))
+        picture = std::move(fitted);
     CIcoImage square;
     if (!square.create(static_cast<uint32_t>(size), static_cast<uint32_t>(size), 24) ||
         !square.alphaCreate(0)) {
@@ -224,9 +260,18 @@ bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& opti
 
 }  // namespace
 
+bool PixelFitApplies(const CIcoImage& page, int size, const CSizeSetOptions& options) {
+    return options.m_bPixelFit && size <= kPixelFitLimit && HasVectorSource(page);
+}
+
 bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
                     CIcoImage& icon, std::string& error) {
-    return MakeSquareFrom(page, size, options, nullptr, icon, error);
+    kit::FitAnalysis fit;
+    const bool fitted =
+        PixelFitApplies(page, size, options) && CheckSquareSource(page, size, options, error);
+    if (fitted && !AnalyseLarge(page, fit, error))
+        return false;
+    return MakeSquareFrom(page, size, options, nullptr, fitted ? &fit : nullptr, icon, error);
 }
 
 void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
@@ -266,7 +311,7 @@ void MakeLowDepthIcon(const CIcoImage& icon32, int bpp, CIcoImage& out) {
 bool MakeSizeFrom(const CIcoImage& source, int size, const CSizeSetOptions& options,
                   CIcoImage& icon, std::string& error) {
     if (!IsKeptAsIs(source, size))
-        return MakeSquareFrom(source, size, options, nullptr, icon, error);
+        return MakeSquareIcon(source, size, options, icon, error);
     if (!CheckSquareSource(source, size, options, error))
         return false;
     // The page's own pixels, its transparency as alpha: the same picture at the set's depth.
@@ -295,27 +340,40 @@ bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<i
     for (int size : sizes)
         sources.push_back(ChooseSizeSource(PagesForSize(pages, forced, size), size));
     // The sizes drawn from one vector source are drawn together: the document is read
-    // once and two processes draw.
+    // once and two processes draw. The large drawing the pixel fit finds edges in is one
+    // of them (the set's own size when it has that size).
     std::vector<kit::Image> drawn(sizes.size());
     std::vector<bool> isDrawn(sizes.size(), false);
+    std::map<const CIcoImage*, kit::FitAnalysis> fits;
     for (size_t i = 0; i < sizes.size(); ++i) {
         const CIcoImage* vector = sources[i];
         if (!vector || !HasVectorSource(*vector) || isDrawn[i])
             continue;
         std::vector<size_t> at;
         std::vector<kit::codecs::svg::DrawSize> drawSizes;
+        bool fitting = false;
+        std::optional<size_t> large;
         for (size_t j = i; j < sizes.size(); ++j) {
             if (sources[j] != vector)
                 continue;
             if (!CheckSquareSource(*vector, sizes[j], options, error))
                 return false;
+            fitting = fitting || PixelFitApplies(*vector, sizes[j], options);
+            if (sizes[j] == kPixelFitLargeSide)
+                large = at.size();
             at.push_back(j);
             drawSizes.push_back(FitInSquare(*vector, sizes[j]));
         }
-        if (at.size() < 2)
+        if (fitting && !large) {
+            large = drawSizes.size();
+            drawSizes.push_back(FitInSquare(*vector, kPixelFitLargeSide));
+        }
+        if (drawSizes.size() < 2)
             continue;
         std::vector<kit::Image> outs;
         if (!DrawVectorSourceSizes(*vector, drawSizes, outs, error))
+            return false;
+        if (fitting && !AnalyseDrawn(outs[*large], fits[vector], error))
             return false;
         for (size_t k = 0; k < at.size(); ++k) {
             drawn[at[k]] = std::move(outs[k]);
@@ -330,7 +388,10 @@ bool MakeSizeSet(const std::vector<const CIcoImage*>& pages, const std::vector<i
             break;
         const int size = sizes[i];
         CIcoImage icon;
-        if (isDrawn[i] ? !MakeSquareFrom(*source, size, options, &drawn[i], icon, error)
+        const auto fit = fits.find(source);
+        const bool fitted = fit != fits.end() && PixelFitApplies(*source, size, options);
+        if (isDrawn[i] ? !MakeSquareFrom(*source, size, options, &drawn[i],
+                                         fitted ? &fit->second : nullptr, icon, error)
                        : !MakeSizeFrom(*source, size, options, icon, error))
             return false;
         icon.setFrame(page++);

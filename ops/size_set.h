@@ -19,7 +19,15 @@ struct CSizeSetOptions {
     bool m_bLowDepth = false;
     // Largest size made: icons stop at 1024; icon sets' tiles and splash screens go above.
     int m_nLargestSize = 1024;
+    // Straight horizontal and vertical edges moved onto whole pixels (kit/ops/pixel_fit.h)
+    // in sizes of kPixelFitLimit pixels and less drawn from a vector source.
+    bool m_bPixelFit = true;
 };
+
+// The largest size the pixel fit applies to.
+inline constexpr int kPixelFitLimit = 48;
+// The longer side of the large drawing the fit finds edges in and resamples from.
+inline constexpr int kPixelFitLargeSide = 256;
 
 struct CSizePreset {
     const char* m_pszName;        // velmora-cli's name, also the stored choice
@@ -73,10 +81,14 @@ const std::vector<const CIcoImage*>& PagesForSize(const std::vector<const CIcoIm
 std::string EnlargedSizesText(const std::vector<int>& sizes);
 
 // One size x size 32-bit image (24 bits with alpha) from the page: scaled to fit with
-// its aspect ratio kept (a vector source drawn at that size), centred on transparency. False with
-// error set when the size is outside 1..options.m_nLargestSize or the page cannot be resized.
+// its aspect ratio kept (a vector source drawn at that size, pixel-fitted where
+// PixelFitApplies), centred on transparency. False with error set when the size is outside
+// 1..options.m_nLargestSize or the page cannot be resized.
 bool MakeSquareIcon(const CIcoImage& page, int size, const CSizeSetOptions& options,
                     CIcoImage& icon, std::string& error);
+
+// Whether the pixel fit applies to a size made from page with these options.
+bool PixelFitApplies(const CIcoImage& page, int size, const CSizeSetOptions& options);
 
 // The 8-bit or 4-bit version of a 32-bit icon image, through the Bit-Depth edits:
 // pixels at least half covered become opaque, the others take an exactly black palette

@@ -45,6 +45,7 @@ bool CreateIconSizes(CImageCollection& images, CItemList& list, CUserInterface& 
     CSizeSetOptions options;
     options.m_bSharpen = values.sharpen;
     options.m_bLowDepth = values.lowDepth;
+    options.m_bPixelFit = values.pixelFit;
 
     std::vector<int> selectedRows = list.GetSelectedRows();
     if (values.together) {

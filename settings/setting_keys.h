@@ -44,6 +44,8 @@ inline constexpr TextSetting kSizeCustom{"size_custom", ""};
 inline constexpr IntSetting kSizeSharpen{"size_sharpen", 1};
 inline constexpr IntSetting kSizeLowDepth{"size_low_depth", 0};
 inline constexpr IntSetting kSizeTogether{"size_together", 0};
+// Its "Fit edges to the pixel grid" box.
+inline constexpr IntSetting kSizePixelFit{"size_pixel_fit", 1};
 // Icon export: 1 writes every 32-bit image as a PNG entry, not only the large ones.
 inline constexpr IntSetting kPngEntriesAll{"png_entries_all", 0};
 // PNG writing: 1 spends the time for the smallest files (Zopfli).

@@ -175,6 +175,10 @@ bool fail(Image& target, const std::string& text) {
 
 }  // namespace
 
+void linearPremultipliedRow(const Image& source, uint32_t y, float* out) {
+    linearRow(source, y, out);
+}
+
 bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint32_t height,
                        const LinearResizeOptions& options) {
     if (!source.isValid())

@@ -29,4 +29,8 @@ struct LinearResizeOptions {
 bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint32_t height,
                        const LinearResizeOptions& options = {});
 
+// Row y of source (any depth, alpha as above) in premultiplied linear light: blue,
+// green, red, alpha per pixel, width * 4 floats into out.
+void linearPremultipliedRow(const Image& source, uint32_t y, float* out);
+
 }  // namespace kit

@@ -307,13 +307,29 @@ TEST_F(BatchCommands, VectorDrawingsAreReadByEveryCommandAndResizedByDrawingAfre
                     << x << "," << y;
             }
     };
-    ASSERT_EQ(Run("icon logo.svgz --sizes 16,48,32 --png-entries all -o sizes.ico"), 0) << Errors();
+    // Without the pixel fit each size is the drawing at that size.
+    ASSERT_EQ(Run("icon logo.svgz --sizes 16,48,32 --png-entries all --no-pixel-fit -o sizes.ico"),
+              0)
+        << Errors();
     const std::vector<kit::Image> squares = Pages("sizes.ico");
     ASSERT_EQ(squares.size(), 3u);  // largest first
     drawnSquare(squares[0], 48);
     drawnSquare(squares[1], 32);
     drawnSquare(squares[2], 16);
-    ASSERT_EQ(Run("set logo.svg --target linux -o theme"), 0) << Errors();
+    // With it (the default) the square's edges, a third of a pixel off the grid at 16,
+    // move onto it: the 16 differs from the drawing and the square's half (the right one)
+    // has alpha 0 or 255 only.
+    ASSERT_EQ(Run("icon logo.svg --sizes 16 -o fitted.ico"), 0) << Errors();
+    const kit::Image fitted = Pages("fitted.ico")[0];
+    bool differs = false;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 8; x < 16; ++x) {
+            const uint8_t alpha = fitted.alphaAt(x, y);
+            EXPECT_TRUE(alpha == 0 || alpha == 255) << x << "," << y << ": " << int{alpha};
+            differs = differs || alpha != squares[2].alphaAt(x, y);
+        }
+    EXPECT_TRUE(differs);
+    ASSERT_EQ(Run("set logo.svg --target linux --no-pixel-fit -o theme"), 0) << Errors();
     for (uint32_t side : {16u, 64u})
         drawnSquare(Pages("theme/hicolor/" + std::to_string(side) + "x" + std::to_string(side) +
                           "/apps/logo.png")[0],

@@ -10,6 +10,8 @@
 #include <set>
 #include <utility>
 
+#include "kit/codec.h"
+#include "kit/image_types.h"
 #include "model/plain_item_list.h"
 #include "ops/size_set.h"
 #include "support/collection_fixture.h"
@@ -243,4 +245,40 @@ TEST(CreateIconSizes, TogetherMakesOneSetFromAllSelectedItemsNamedAfterTheFirst)
     std::sort(widths.begin(), widths.end());
     EXPECT_EQ(widths, (std::vector<uint32_t>{16, 32, 48}));
     EXPECT_EQ(f.list->GetSelectedRows().size(), 3u);
+}
+
+TEST(CreateIconSizes, TheDialogsPixelFitChoiceIsHonouredAndRemembered) {
+    // A one-unit stroke of a 16-unit grid, 0.3 units off it.
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\">"
+        "<rect x=\"52.8\" y=\"36.8\" width=\"16\" height=\"176\"/>"
+        "<rect x=\"36.8\" y=\"116.8\" width=\"176\" height=\"16\"/></svg>";
+    const auto* data = reinterpret_cast<const uint8_t*>(svg.data());
+    CIcoImage page;
+    ASSERT_TRUE(kit::decode(page, data, svg.size(), kit::IMAGE_TYPE_SVG)) << page.lastError();
+    page.m_pVectorSource = std::make_shared<const kit::BulkBytes>(data, data + svg.size());
+    std::vector<CIcoImage> made;
+    for (bool fit : {true, false}) {
+        Fixture f({page});
+        f.list->Select(0);
+        CSizeSetValues remembered;
+        CSizeSetValues answer = Answer(kCustom, {20});
+        answer.pixelFit = fit;
+        f.ui.sizeSet = answer;
+        ASSERT_TRUE(CreateIconSizes(f.images, *f.list, f.ui, remembered));
+        EXPECT_TRUE(f.ui.sizeSetOpened.at(0).pixelFit);  // on at first
+        EXPECT_EQ(remembered.pixelFit, fit);
+        made.push_back(f.images.m_arrImages.back());
+        CIcoImage expected;
+        std::string error;
+        ASSERT_TRUE(MakeSquareIcon(page, 20, {.m_bPixelFit = fit}, expected, error)) << error;
+        for (uint32_t y = 0; y < 20; ++y)
+            for (uint32_t x = 0; x < 20; ++x)
+                ASSERT_EQ(made.back().alphaAt(x, y), expected.alphaAt(x, y)) << fit;
+    }
+    bool differs = false;
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 20; ++x)
+            differs = differs || made[0].alphaAt(x, y) != made[1].alphaAt(x, y);
+    EXPECT_TRUE(differs);
 }

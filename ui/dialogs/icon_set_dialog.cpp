@@ -164,6 +164,14 @@ CIconSetDialog::CIconSetDialog(CIconSetValues& values, CUserInterface& ui, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(phones);
+    // Pixel fit (P is the web manifest's display).
+    m_checkPixelFit = new QCheckBox(QStringLiteral("Fit edges to the pi&xel grid"), this);
+    m_checkPixelFit->setObjectName(QStringLiteral("pixelFit"));
+    m_checkPixelFit->setToolTip(
+        QStringLiteral("Sizes of 48 pixels and less drawn from an SVG file get their straight "
+                       "edges on whole pixels."));
+    m_checkPixelFit->setChecked(values.pixelFit);
+    layout->addWidget(m_checkPixelFit);
     layout->addWidget(MakeDialogButtons(this, Qt::Horizontal, HELP_ICON_SET));
 }
 
@@ -210,6 +218,7 @@ void CIconSetDialog::accept() {
     m_values.darkSource = m_comboDark->currentIndex() - 1;
     m_values.tintedSource = m_comboTinted->currentIndex() - 1;
     m_values.iosLegacy = m_checkLegacy->isChecked();
+    m_values.pixelFit = m_checkPixelFit->isChecked();
     QDialog::accept();
 }
 

@@ -60,6 +60,7 @@ private:
     QComboBox* m_comboDark;
     QComboBox* m_comboTinted;
     QCheckBox* m_checkLegacy;
+    QCheckBox* m_checkPixelFit;
 };
 
 class CTextToCopyDialog : public QDialog {

@@ -72,6 +72,14 @@ CSizeSetDialog::CSizeSetDialog(CSizeSetValues& values, QWidget* parent)
     m_checkTogether->setObjectName(QStringLiteral("together"));
     m_checkTogether->setChecked(m_values.together);
     fields->addWidget(m_checkTogether);
+    // Pixel fit.
+    m_checkPixelFit = new QCheckBox(QStringLiteral("Fit edges to the &pixel grid"), this);
+    m_checkPixelFit->setObjectName(QStringLiteral("pixelFit"));
+    m_checkPixelFit->setToolTip(
+        QStringLiteral("Sizes of 48 pixels and less drawn from an SVG file get their straight "
+                       "edges on whole pixels."));
+    m_checkPixelFit->setChecked(m_values.pixelFit);
+    fields->addWidget(m_checkPixelFit);
     fields->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
@@ -98,5 +106,6 @@ void CSizeSetDialog::accept() {
     m_values.sharpen = m_checkSharpen->isChecked();
     m_values.lowDepth = m_checkLowDepth->isChecked();
     m_values.together = m_checkTogether->isChecked();
+    m_values.pixelFit = m_checkPixelFit->isChecked();
     QDialog::accept();
 }

@@ -26,4 +26,5 @@ private:
     QCheckBox* m_checkSharpen;
     QCheckBox* m_checkLowDepth;
     QCheckBox* m_checkTogether;
+    QCheckBox* m_checkPixelFit;
 };

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/vector_source.h"
 #include "ops/preview_geometry.h"
+#include "ops/size_set.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/help/help_requests.h"
 #include "ui/pictures/image_conversion.h"
@@ -20,6 +22,23 @@ namespace {
 
 constexpr int kMargin = 12;
 constexpr int kGap = 10;
+
+const QString kFitTitle = QStringLiteral("Without and with pixel fit");
+
+// The item made at its size without and with the pixel fit, when the fit applies to it.
+bool MakeFitPair(const CIcoImage& item, QImage& plain, QImage& fitted) {
+    const int size = static_cast<int>(std::max(item.width(), item.height()));
+    if (!PixelFitApplies(item, size, {}))
+        return false;
+    CIcoImage made[2];
+    std::string error;
+    for (int i = 0; i < 2; ++i)
+        if (!MakeSquareIcon(item, size, {.m_bPixelFit = i == 1}, made[i], error))
+            return false;
+    plain = ToDisplayImage(made[0]);
+    fitted = ToDisplayImage(made[1]);
+    return !plain.isNull() && !fitted.isNull();
+}
 
 CRect ToCRect(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
@@ -138,12 +157,15 @@ void CTestIconWindow::Refresh() {
     if (!isVisible())
         return;
     m_shown.clear();
+    m_fitImages[0] = m_fitImages[1] = QImage();
     QStringList described;
     for (const int row : m_rows.GetSelectedRows()) {
         const int index = m_rows.GetItemData(row);
         if (index < 0 || static_cast<size_t>(index) >= m_images.m_arrImages.size())
             continue;
         const CIcoImage& item = m_images.m_arrImages[static_cast<size_t>(index)];
+        if (m_fitImages[0].isNull())
+            MakeFitPair(item, m_fitImages[0], m_fitImages[1]);
         QImage image = ToDisplayImage(item);
         if (!image.isNull()) {
             described << SizeText(image.width(), image.height());
@@ -179,6 +201,18 @@ void CTestIconWindow::Refresh() {
             place(shown.magnified, shown.magnifiedLabel, shown.image.size() * kMagnification,
                   SizeText(shown.image.width(), shown.image.height()));
     }
+    // The pixel fit's pair under its label, side by side.
+    m_fitRects[0] = m_fitRects[1] = m_fitLabel = QRect();
+    if (!m_fitImages[0].isNull()) {
+        m_fitLabel = QRect(QPoint(kMargin, y),
+                           QSize(metrics.horizontalAdvance(kFitTitle), metrics.height()));
+        y += m_fitLabel.height() + kGap / 2;
+        const QSize size = m_fitImages[0].size() * kMagnification;
+        m_fitRects[0] = QRect(QPoint(kMargin, y), size);
+        m_fitRects[1] = QRect(QPoint(m_fitRects[0].right() + 1 + kGap, y), size);
+        y += size.height() + kGap;
+        width = std::max({width, m_fitLabel.width(), m_fitRects[1].right() + 1 - kMargin});
+    }
     // Nothing selected: no panels at all rather than three empty strips.
     m_panelSize = m_shown.empty() ? QSize() : QSize(width + 2 * kMargin, y - kGap + kMargin);
     m_pCanvas->resize(m_panelSize.width() * kPanels, m_panelSize.height());
@@ -201,6 +235,11 @@ QRect CTestIconWindow::TitleRect(int panel) const {
 QRect CTestIconWindow::SizeLabelRect(int index, int panel, bool magnified) const {
     const CShown& shown = m_shown.at(static_cast<size_t>(index));
     const QRect& rect = magnified ? shown.magnifiedLabel : shown.actualLabel;
+    return rect.isEmpty() ? QRect() : rect.translated(panel * m_panelSize.width(), 0);
+}
+
+QRect CTestIconWindow::FitRect(bool fitted, int panel) const {
+    const QRect& rect = m_fitRects[fitted ? 1 : 0];
     return rect.isEmpty() ? QRect() : rect.translated(panel * m_panelSize.width(), 0);
 }
 
@@ -229,6 +268,12 @@ void CTestIconWindow::Paint(QPainter& painter) {
                 painter.drawText(shown.magnifiedLabel.translated(left, 0),
                                  Qt::AlignLeft | Qt::AlignTop, size);
             }
+        }
+        if (!m_fitLabel.isEmpty()) {
+            painter.drawText(m_fitLabel.translated(left, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             kFitTitle);
+            for (int i = 0; i < 2; ++i)
+                painter.drawImage(FitRect(i == 1, panel), m_fitImages[i]);
         }
     }
 }

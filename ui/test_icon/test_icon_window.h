@@ -6,6 +6,8 @@
 // it; with nothing selected a hint says what to do. Refresh reads the selection and the
 // items again; the main window calls it when the list is rebuilt or the selection
 // changes. It opens beside the main window, and Escape or F1 close it or open its help.
+// Last, the first selected item of 48 pixels or less drawn from an SVG is shown four
+// times larger as made without and with the pixel fit (ops/size_set.h), side by side.
 #pragma once
 
 #include <QColor>
@@ -52,6 +54,8 @@ public:
     QRect SizeLabelRect(int index, int panel, bool magnified) const;
     // The hint shown when nothing is selected.
     QLabel* Hint() const { return m_pHint; }
+    // Where the item without and with the pixel fit is drawn (empty when none is shown).
+    QRect FitRect(bool fitted, int panel) const;
     // The canvas the panels are drawn on, as it looks now.
     QImage Grab();
 
@@ -73,6 +77,11 @@ private:
     CImageCollection& m_images;
     const CRowSelection& m_rows;
     std::vector<CShown> m_shown;
+    // The pixel fit's comparison: the item made without and with it, where they are drawn
+    // and their label ("Without and with pixel fit").
+    QImage m_fitImages[2];
+    QRect m_fitRects[2];
+    QRect m_fitLabel;
     QSize m_panelSize;
     QRect m_title;  // the heading within a panel
     QWidget* m_pCanvas;
