@@ -50,6 +50,19 @@ for icon in "${icons[@]}"; do
   "$tool" "$adwaita/$icon" 16 20 24 32 48
 done
 
+# Rasters: does the fit help a picture shrunk to small sizes? The strokes drawn at 256 px
+# and Adwaita's 512 px application icons, at the sizes that divide them.
+"$cli" convert "$work/strokes.svg" "$work/strokes.png" >/dev/null
+echo "== strokes.png (the strokes drawn at 256 px, a raster)"
+"$tool" "$work/strokes.png" 16 32
+for png in /usr/share/icons/Adwaita/512x512/devices/computer.png \
+  /usr/share/icons/Adwaita/512x512/places/folder.png \
+  /usr/share/icons/Adwaita/512x512/mimetypes/text-x-generic.png; do
+  [ -f "$png" ] || continue
+  echo "== $png (a raster)"
+  "$tool" "$png" 16 32
+done
+
 sizes=16,24,32,48,64,128,256
 in=$adwaita/${icons[0]}
 [ -f "$in" ] || in=$work/strokes.svg

@@ -5,11 +5,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec_test_util.h"
@@ -321,6 +325,44 @@ TEST(Svg, SeveralSizesDrawnTogetherAreTheSizesDrawnOneByOne) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_TRUE(drawn.empty());
     }
+}
+
+namespace {
+
+std::atomic<int> forks{0};
+
+}  // namespace
+
+// The drawing library runs in a program started afresh, never in a fork of this one: a
+// fork of a program with threads can stop on a lock another thread held at the fork (a
+// window's thread allocating while the drawing starts made the drawing wait until its
+// time ran out). Here a thread allocates all the while, and no fork happens.
+TEST(Svg, DrawingWhileAnotherThreadAllocatesStartsAFreshProgram) {
+    static const bool registered = [] {
+        return ::pthread_atfork([] { ++forks; }, nullptr, nullptr) == 0;
+    }();
+    ASSERT_TRUE(registered);
+    const int forksBefore = forks;
+    std::atomic<bool> stop{false};
+    std::thread allocator([&stop] {
+        std::vector<std::unique_ptr<char[]>> blocks(64);
+        for (size_t i = 0; !stop; ++i)
+            blocks[i % blocks.size()] = std::make_unique<char[]>(16 + i % 4096);
+    });
+    const std::vector<uint8_t> bytes =
+        Bytes(Svg("width=\"16\" height=\"16\"", "<rect width=\"8\" height=\"16\"/>"));
+    std::string error;
+    bool drawn = true;
+    for (int i = 0; i < 20 && drawn; ++i) {
+        std::vector<Image> pictures;
+        drawn = codecs::svg::drawSizes(bytes.data(), bytes.size(), {{16, 16}, {32, 32}}, pictures,
+                                       error) &&
+                pictures[1].alphaAt(15, 0) == 255 && pictures[1].alphaAt(16, 0) == 0;
+    }
+    stop = true;
+    allocator.join();
+    EXPECT_TRUE(drawn) << error;
+    EXPECT_EQ(forks, forksBefore);
 }
 
 namespace {
