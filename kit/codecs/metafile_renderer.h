@@ -1,8 +1,7 @@
 // The metafile renderer's entry point. Drawing WMF and EMF files takes libwmf,
 // libemf2svg, librsvg and cairo, a stack of some forty shared libraries; they live in
 // a module of their own (libvelmora_metafile.so) that the kit loads the first time a
-// metafile or an SVG drawing is read, so that every other use of the kit starts without
-// them.
+// metafile is read, so that every other use of the kit starts without them.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 
 extern "C" {
 
-inline constexpr int kMetafileRendererVersion = 4;
+inline constexpr int kMetafileRendererVersion = 5;
 
 struct VelmoraMetafileRenderer {
     int version;  // kMetafileRendererVersion
@@ -24,19 +23,6 @@ struct VelmoraMetafileRenderer {
     // The module's libraries with the versions they report, one "NAME\tVERSION" line
     // each: libwmf, libemf2svg, librsvg (zero-terminated, owned by the module).
     const char* (*libraries)(void);
-    // SVG documents (plain text, never compressed), read without a base location, so
-    // that no reference to a file or the network resolves; only data: URLs load.
-    // measureSvg gives the drawing's own size in pixels at 96 dpi: its width and height,
-    // else its view box, else 256 for what neither tells. renderSvgSizes draws the
-    // document stretched to each of count sizes (widths[i] x heights[i]) into pixels[i],
-    // pixels as render gives them, in child processes (two at once when there are several
-    // sizes) that are ended after `seconds` in all. Both return 1 on success, else 0 with
-    // a message in error (renderSvgSizes then hands out no pixels).
-    int (*measureSvg)(const uint8_t* data, size_t size, double* width, double* height, char* error,
-                      size_t errorSize);
-    int (*renderSvgSizes)(const uint8_t* data, size_t size, size_t count, const uint32_t* widths,
-                          const uint32_t* heights, double seconds, uint8_t** pixels, char* error,
-                          size_t errorSize);
 };
 
 // The module's one exported symbol.

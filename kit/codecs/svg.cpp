@@ -1,20 +1,20 @@
 // The SVG codec: SVG and SVGZ files become one 32-bit page drawn at the drawing's own
-// size by the renderer module; SVGZ is unpacked here, bounded, so that librsvg only ever
-// sees plain text of a known length.
+// size by velmora-svg-draw (svg_process.h); SVGZ is unpacked here, bounded, so that
+// librsvg only ever sees plain text of a known length.
 #include "kit/codecs/svg.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "kit/codecs/codecs.h"
-#include "kit/codecs/metafile.h"
-#include "kit/codecs/metafile_renderer.h"
+#include "kit/codecs/svg_process.h"
 #include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
@@ -81,25 +81,9 @@ bool startsAsSvg(std::string_view text) {
     return text.substr(0, kSniffWindow).find("<svg") != std::string_view::npos;
 }
 
-const VelmoraMetafileRenderer* loadModule(std::string& error) {
-    std::string why;
-    const VelmoraMetafileRenderer* renderer = metafile::loadedRenderer(why);
-    if (!renderer)
-        error = "SVG: cannot draw SVG files: " + why;
-    return renderer;
-}
-
 bool measureText(const std::string& text, double& width, double& height, std::string& error) {
-    const VelmoraMetafileRenderer* renderer = loadModule(error);
-    if (!renderer)
-        return false;
-    char message[512] = {};
-    if (!renderer->measureSvg(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &width,
-                              &height, message, sizeof message)) {
-        error = message[0] ? message : "SVG: the drawing cannot be read";
-        return false;
-    }
-    return true;
+    return measureSvgDocument(reinterpret_cast<const uint8_t*>(text.data()), text.size(), width,
+                              height, error);
 }
 
 }  // namespace
@@ -196,20 +180,13 @@ bool drawAll(double seconds, const uint8_t* data, size_t size, const std::vector
     std::string text;
     if (!svgText(data, size, text, error))
         return false;
-    const VelmoraMetafileRenderer* renderer = loadModule(error);
-    if (!renderer)
+    std::vector<uint8_t*> drawn;
+    if (!renderSvgDocument(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                           widths.data(), heights.data(), sizes.size(), seconds, drawn, error))
         return false;
-    std::vector<uint8_t*> drawn(sizes.size(), nullptr);
-    char message[512] = {};
-    if (!renderer->renderSvgSizes(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                                  sizes.size(), widths.data(), heights.data(), seconds,
-                                  drawn.data(), message, sizeof message)) {
-        error = message[0] ? message : "SVG: the drawing cannot be drawn";
-        return false;
-    }
-    std::vector<std::unique_ptr<uint8_t, void (*)(uint8_t*)>> owned;
+    std::vector<std::unique_ptr<uint8_t, void (*)(void*)>> owned;
     for (uint8_t* pixels : drawn)
-        owned.emplace_back(pixels, renderer->release);
+        owned.emplace_back(pixels, std::free);
     for (size_t i = 0; i < sizes.size(); ++i) {
         const uint32_t width = sizes[i].width;
         const uint32_t height = sizes[i].height;

@@ -1,6 +1,6 @@
 // SVG drawings and their gzip-compressed form (SVGZ): recognition, the bounded unpacking,
 // the size a drawing is decoded at, and drawing at any size. The drawing itself is done
-// by librsvg in the renderer module (kit/codecs/metafile_renderer.h), loaded on first use.
+// by librsvg in velmora-svg-draw, a program of its own (kit/codecs/svg_process.h).
 // A drawing never reads another file or the network: librsvg is given no base location,
 // so only references inside the document (and data: URLs) resolve.
 #pragma once

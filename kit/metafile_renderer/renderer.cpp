@@ -21,7 +21,6 @@
 #include "kit/codecs/byte_io.h"
 #include "kit/codecs/metafile.h"
 #include "kit/codecs/metafile_renderer.h"
-#include "kit/metafile_renderer/svg_document.h"
 
 namespace kit::codecs::metafile {
 
@@ -333,47 +332,7 @@ const char* libraries() {
     return text.c_str();
 }
 
-// The SVG calls: C++ errors and exceptions become the C interface's message and result.
-template <typename Call>
-int svgCall(Call call, char* error, size_t errorSize) {
-    std::string message;
-    bool ok = false;
-    try {  // no exception may leave the module
-        ok = call(message);
-    } catch (const std::bad_alloc&) {
-        message = "SVG: out of memory";
-    }
-    if (!ok && error && errorSize > 0)
-        std::snprintf(error, errorSize, "%s", message.c_str());
-    return ok ? 1 : 0;
-}
-
-int measureSvg(const uint8_t* data, size_t size, double* width, double* height, char* error,
-               size_t errorSize) {
-    return svgCall(
-        [&](std::string& message) {
-            return kit::codecs::metafile::measureSvgDocument(data, size, *width, *height, message);
-        },
-        error, errorSize);
-}
-
-int renderSvgSizes(const uint8_t* data, size_t size, size_t count, const uint32_t* widths,
-                   const uint32_t* heights, double seconds, uint8_t** pixels, char* error,
-                   size_t errorSize) {
-    return svgCall(
-        [&](std::string& message) {
-            std::vector<uint8_t*> drawn;
-            if (!kit::codecs::metafile::renderSvgDocument(data, size, widths, heights, count,
-                                                          seconds, drawn, message))
-                return false;
-            std::copy(drawn.begin(), drawn.end(), pixels);
-            return true;
-        },
-        error, errorSize);
-}
-
-const VelmoraMetafileRenderer kRenderer{
-    kMetafileRendererVersion, render, release, libraries, measureSvg, renderSvgSizes};
+const VelmoraMetafileRenderer kRenderer{kMetafileRendererVersion, render, release, libraries};
 
 }  // namespace
 

@@ -1,12 +1,10 @@
 // The renderer module's SVG side: a document's own size and its drawing at given sizes,
-// each done by velmora-svg-draw (kit/metafile_renderer/svg_child.h), started afresh beside
+// each done by velmora-svg-draw (kit/svg_child/svg_child.h), started afresh beside
 // this module over memory shared with it, under a time limit. Nothing librsvg and the
 // libraries under it keep, leak or lock stays in the program's process, and what they
 // print (a Rust panic's backtrace) goes nowhere: the child's output goes to /dev/null.
-#include "kit/metafile_renderer/svg_document.h"
+#include "kit/codecs/svg_process.h"
 
-#include <cairo.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,11 +23,20 @@
 #include <vector>
 
 #include "kit/codecs/svg.h"
-#include "kit/metafile_renderer/svg_child.h"
+#include "kit/file_io.h"
+#include "kit/svg_child/svg_child.h"
 
 extern char** environ;
 
-namespace kit::codecs::metafile {
+namespace kit::codecs::svg {
+
+using svg_child::kLibraryFailed;
+using svg_child::kSvgChildErrorFd;
+using svg_child::kSvgChildMemoryFd;
+using svg_child::kSvgChildProgram;
+using svg_child::pixelOffsets;
+using svg_child::PixelSize;
+using svg_child::svgResultOffset;
 
 namespace {
 
@@ -58,15 +65,17 @@ int highDescriptor(int fd) {
     return high;
 }
 
-// velmora-svg-draw beside this module.
+// velmora-svg-draw beside the program, else where the build put it (tests and tools run
+// from folders of their own).
 std::string childProgram() {
-    Dl_info info{};
-    if (!::dladdr(reinterpret_cast<const void*>(&measureSvgDocument), &info) || !info.dli_fname)
-        return kSvgChildProgram;
-    const std::string module = info.dli_fname;
-    const size_t slash = module.rfind('/');
-    return slash == std::string::npos ? kSvgChildProgram
-                                      : module.substr(0, slash + 1) + kSvgChildProgram;
+    const std::string beside = kit::programFolder() + "/" + kSvgChildProgram;
+    if (::access(beside.c_str(), X_OK) == 0)
+        return beside;
+#ifdef VELMORA_SVG_CHILD
+    if (::access(VELMORA_SVG_CHILD, X_OK) == 0)
+        return VELMORA_SVG_CHILD;
+#endif
+    return beside;
 }
 
 // posix_spawn's file actions and attributes, released on every path.
@@ -236,9 +245,7 @@ bool renderSvgDocument(const uint8_t* data, size_t size, const uint32_t* widths,
     for (size_t i = 0; i < count; ++i) {
         const uint32_t width = widths[i];
         const uint32_t height = heights[i];
-        if (width == 0 || height == 0 || width > svg::kMaxDrawSide || height > svg::kMaxDrawSide ||
-            cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width)) !=
-                static_cast<int>(width) * 4) {
+        if (width == 0 || height == 0 || width > svg::kMaxDrawSide || height > svg::kMaxDrawSide) {
             error = "SVG: cannot draw at " + std::to_string(width) + "x" + std::to_string(height) +
                     ": at most " + std::to_string(svg::kMaxDrawSide) + " pixels a side";
             return false;
@@ -282,4 +289,4 @@ bool renderSvgDocument(const uint8_t* data, size_t size, const uint32_t* widths,
     return true;
 }
 
-}  // namespace kit::codecs::metafile
+}  // namespace kit::codecs::svg

@@ -2,7 +2,7 @@
 // cairo surfaces over the shared memory. The document gets no base location, so librsvg
 // resolves no reference to a file or the network (only data: URLs load), and librsvg's
 // own limits on elements and nesting stay on.
-#include "kit/metafile_renderer/svg_child.h"
+#include "kit/svg_child/svg_child.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -19,7 +19,7 @@
 
 #include "kit/codecs/svg.h"
 
-namespace kit::codecs::metafile {
+namespace kit::svg_child {
 
 namespace {
 
@@ -104,16 +104,16 @@ bool ownSize(RsvgHandle* handle, double& width, double& height, std::string& err
         height = ph;
     } else if (knowsWidth) {
         width = pw;
-        height = boxUsable ? pw * box.height / box.width : svg::kDefaultSide;
+        height = boxUsable ? pw * box.height / box.width : codecs::svg::kDefaultSide;
     } else if (knowsHeight) {
         height = ph;
-        width = boxUsable ? ph * box.width / box.height : svg::kDefaultSide;
+        width = boxUsable ? ph * box.width / box.height : codecs::svg::kDefaultSide;
     } else if (boxUsable) {
         width = box.width;
         height = box.height;
     } else {
-        width = svg::kDefaultSide;
-        height = svg::kDefaultSide;
+        width = codecs::svg::kDefaultSide;
+        height = codecs::svg::kDefaultSide;
     }
     if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) {
         error = "SVG: the drawing has no size";
@@ -266,4 +266,4 @@ bool drawSizes(RsvgHandle* handle, double ownWidth, double ownHeight,
     ::_exit(ok ? 0 : 1);
 }
 
-}  // namespace kit::codecs::metafile
+}  // namespace kit::svg_child

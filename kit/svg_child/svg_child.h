@@ -1,8 +1,8 @@
-// The SVG drawing child: velmora-svg-draw, a program of its own that the renderer module
-// starts afresh to measure or draw one document. librsvg runs there, never in the
+// The SVG drawing child: velmora-svg-draw, a program of its own that the kit starts afresh
+// (kit/codecs/svg_process.h) to measure or draw one document. librsvg runs there, never in the
 // program's process: a fork of a program with threads could stop on a lock another thread
 // held at the fork (the allocator's, a font library's), and a fresh process starts with
-// none held. The module shares one block of memory with it: the document from offset 0,
+// none held. The kit shares one block of memory with it: the document from offset 0,
 // the results from svgResultOffset on.
 #pragma once
 
@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace kit::codecs::metafile {
+namespace kit::svg_child {
 
-// The program's file name, beside the renderer module.
+// The program's file name, in the program folder.
 inline constexpr const char* kSvgChildProgram = "velmora-svg-draw";
 // The child's descriptors: the shared memory, and the pipe its error text goes to.
 inline constexpr int kSvgChildMemoryFd = 3;
@@ -51,4 +51,4 @@ inline size_t pixelOffsets(const std::vector<PixelSize>& sizes, std::vector<size
                               const std::vector<size_t>& offsets, uint8_t* pixels, int pipe);
 [[noreturn]] void measureInChild(const uint8_t* data, size_t size, uint8_t* shared, int pipe);
 
-}  // namespace kit::codecs::metafile
+}  // namespace kit::svg_child

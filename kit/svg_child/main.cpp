@@ -1,5 +1,5 @@
 // velmora-svg-draw: measures or draws one SVG document for the renderer module, which
-// starts it (kit/metafile_renderer/svg_child.h); not a program to run by hand.
+// starts it (kit/svg_child/svg_child.h); not a program to run by hand.
 //   velmora-svg-draw measure BYTES
 //   velmora-svg-draw draw BYTES WIDTHxHEIGHT...
 // BYTES is the document's length at the start of the shared memory (descriptor 3).
@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/metafile_renderer/svg_child.h"
+#include "kit/svg_child/svg_child.h"
 
 namespace {
 
-using kit::codecs::metafile::PixelSize;
+using kit::svg_child::PixelSize;
 
 template <typename Number>
 bool parseNumber(std::string_view text, Number& value) {
@@ -33,7 +33,7 @@ bool parseSize(std::string_view text, PixelSize& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace kit::codecs::metafile;
+    using namespace kit::svg_child;
     if (argc < 3)
         return 2;
     const std::string_view mode = argv[1];
