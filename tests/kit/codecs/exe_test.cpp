@@ -28,6 +28,32 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return U16(b, at) | (U16(b, at + 2) << 16);
 }
 
+// A file damaged one way: read with that many pages, or refused (pages -1) with the error.
+struct DamageCase {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    int pages;
+    const char* error;
+};
+
+template <size_t N>
+void ExpectDamaged(const std::vector<uint8_t>& file, const DamageCase (&cases)[N]) {
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = file;
+        c.damage(bytes);
+        Image img;
+        const bool ok = decode(img, bytes.data(), bytes.size(), IMAGE_TYPE_EXE, 0);
+        if (c.pages < 0) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(img.lastError(), c.error);
+        } else {
+            ASSERT_TRUE(ok) << img.lastError();
+            EXPECT_EQ(img.numFrames(), c.pages);
+        }
+    }
+}
+
 void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
@@ -257,13 +283,7 @@ TEST_F(PeLibrary, DamagedResourceTreesAreReadAsFarAsTheyHold) {
         const size_t languages = root + (U32(pe64, names + 16 + 4) & 0x7FFFFFFF);
         return root + U32(pe64, languages + 16 + 4);
     };
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        int pages;  // -1: the file is refused
-        const char* error;
-    };
-    const Case cases[] = {
+    const DamageCase cases[] = {
         {"the icon group type's directory is the root: a loop",
          [&](std::vector<uint8_t>& b) { Set32(b, typeEntry(14) + 4, 0x80000000u); }, 2, ""},
         {"an icon's address lies outside every section",
@@ -279,20 +299,7 @@ TEST_F(PeLibrary, DamagedResourceTreesAreReadAsFarAsTheyHold) {
          },
          -1, "EXE: the resource directory is truncated"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes = pe64;
-        c.damage(bytes);
-        Image img;
-        const bool ok = decode(img, bytes.data(), bytes.size(), IMAGE_TYPE_EXE, 0);
-        if (c.pages < 0) {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(img.lastError(), c.error);
-        } else {
-            ASSERT_TRUE(ok) << img.lastError();
-            EXPECT_EQ(img.numFrames(), c.pages);
-        }
-    }
+    ExpectDamaged(pe64, cases);
 }
 
 // An icon library (NE): a named icon group and a numbered cursor group, resources aligned
@@ -351,13 +358,7 @@ TEST(NeLibrary, DamagedTablesAreReadAsFarAsTheyHoldOrRefused) {
     constexpr size_t kTable = 0x80;  // where the writer puts the resource table
     // The first icon type's first resource: offset, then length (after shift and type).
     constexpr size_t kFirstIcon = kTable + 2 + 8;
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        int pages;  // -1: refused
-        const char* error;
-    };
-    const Case cases[] = {
+    const DamageCase cases[] = {
         {"an icon's offset lies past the end",
          [](std::vector<uint8_t>& b) { b[kFirstIcon] = b[kFirstIcon + 1] = 0xFF; }, 4, ""},
         {"a group entry names an icon that is not there",
@@ -377,20 +378,7 @@ TEST(NeLibrary, DamagedTablesAreReadAsFarAsTheyHoldOrRefused) {
         {"every resource lies past the end", [](std::vector<uint8_t>& b) { b[kTable] = 15; }, -1,
          "EXE: the file holds no icons or cursors"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes = base;
-        c.damage(bytes);
-        Image img;
-        const bool ok = decode(img, bytes.data(), bytes.size(), IMAGE_TYPE_EXE, 0);
-        if (c.pages < 0) {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(img.lastError(), c.error);
-        } else {
-            ASSERT_TRUE(ok) << img.lastError();
-            EXPECT_EQ(img.numFrames(), c.pages);
-        }
-    }
+    ExpectDamaged(base, cases);
 }
 
 }  // namespace
