@@ -116,8 +116,8 @@ void linearRow(const Image& source, uint32_t y, float* out) {
 }
 
 // Keeps every pixel a valid premultiplied colour: alpha in 0..1, colour in 0..alpha.
-void clampPremultiplied(std::vector<float>& pixels) {
-    for (size_t i = 0; i < pixels.size(); i += 4) {
+void clampPremultiplied(float* pixels, size_t floats) {
+    for (size_t i = 0; i < floats; i += 4) {
         const float a = std::clamp(pixels[i + 3], 0.0f, 1.0f);
         pixels[i + 3] = a;
         for (int c = 0; c < 3; ++c)
@@ -173,6 +173,19 @@ bool fail(Image& target, const std::string& text) {
     return false;
 }
 
+// One result pixel's colour as sRGB bytes and its alpha from premultiplied linear light.
+// sharpened: the colour is already sRGB-encoded (the unsharp mask works there).
+void storePixel(const float* in, bool sharpened, uint8_t* colour, uint8_t& alpha) {
+    const float a = in[3];
+    const auto a8 = static_cast<uint8_t>(std::lround(a * 255));
+    alpha = a8;
+    for (int c = 0; c < 3; ++c) {
+        const float v = a8 == 0 ? 0.0f : in[c] / a;
+        colour[c] = sharpened ? static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255))
+                              : linearToSrgb(v);
+    }
+}
+
 }  // namespace
 
 void linearPremultipliedRow(const Image& source, uint32_t y, float* out) {
@@ -189,59 +202,75 @@ bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint3
                                 " is out of range");
     const uint32_t sw = source.width();
     const uint32_t sh = source.height();
+    const bool shrunk = width < sw || height < sh;
+    const bool sharpen = options.sharpen && shrunk && std::max(width, height) <= kSharpenLimit;
+    Image out;
+    if (!out.create(width, height, 24) || !out.alphaCreate(0))
+        return fail(target, out.lastError());
+    // Only a sharpened result, which is small, is held whole in float; any other goes
+    // to bytes row by row.
     std::vector<float> pixels;
     try {
         const Taps across = makeTaps(sw, width);
         const Taps down = makeTaps(sh, height);
-        // Across first, into source height x result width; rows side by side.
-        std::vector<float> middle(size_t{sh} * width * 4);
-        const int64_t acrossCost = int64_t{sh} * width * across.weights.size() / width * 4;
-        bool ran = parallelForRanges(sh, acrossCost, [&](int64_t begin, int64_t end) {
+        if (sharpen)
+            pixels.resize(size_t{height} * width * 4);
+        const size_t rowFloats = size_t{width} * 4;
+        // The most source rows one result row takes: the ring of rows filtered across
+        // that each slice keeps. Rows are filtered across as the result rows going down
+        // first need them, so no slice holds more than this many, whatever the sizes.
+        const uint32_t ringRows = *std::max_element(down.count.begin(), down.count.end());
+        const int64_t cost = int64_t{height} * static_cast<int64_t>(rowFloats) *
+                             (static_cast<int64_t>(down.weights.size() / height) +
+                              static_cast<int64_t>(across.weights.size() / width));
+        const bool ran = parallelForRanges(height, cost, [&](int64_t begin, int64_t end) {
             std::vector<float> row(size_t{sw} * 4);
+            std::vector<float> ring(size_t{ringRows} * rowFloats);
+            std::vector<float> sum(rowFloats);
+            int64_t filtered = -1;  // the last source row filtered across into the ring
             for (auto y = static_cast<uint32_t>(begin); y < end; ++y) {
-                linearRow(source, y, row.data());
-                float* out = middle.data() + size_t{y} * width * 4;
-                for (uint32_t x = 0; x < width; ++x) {
-                    const float* wt = across.weights.data() + across.at[x];
-                    const float* in = row.data() + size_t{across.first[x]} * 4;
-                    // Four lanes, one per channel: the compiler keeps them in one register.
-                    Lanes s = {0, 0, 0, 0};
-                    for (uint32_t t = 0; t < across.count[x]; ++t) {
-                        Lanes v;
-                        std::memcpy(&v, in + 4 * t, sizeof v);
-                        s += wt[t] * v;
+                const uint32_t first = down.first[y];
+                const uint32_t last = first + down.count[y] - 1;
+                for (int64_t sy = std::max<int64_t>(filtered + 1, first); sy <= last; ++sy) {
+                    linearRow(source, static_cast<uint32_t>(sy), row.data());
+                    float* to = ring.data() + static_cast<size_t>(sy % ringRows) * rowFloats;
+                    for (uint32_t x = 0; x < width; ++x) {
+                        const float* wt = across.weights.data() + across.at[x];
+                        const float* in = row.data() + size_t{across.first[x]} * 4;
+                        // Four lanes, one per channel: the compiler keeps them in one register.
+                        Lanes s = {0, 0, 0, 0};
+                        for (uint32_t t = 0; t < across.count[x]; ++t) {
+                            Lanes v;
+                            std::memcpy(&v, in + 4 * t, sizeof v);
+                            s += wt[t] * v;
+                        }
+                        std::memcpy(to + 4 * x, &s, sizeof s);
                     }
-                    std::memcpy(out + 4 * x, &s, sizeof s);
                 }
+                filtered = std::max<int64_t>(filtered, last);
+                float* acc = sharpen ? pixels.data() + size_t{y} * rowFloats : sum.data();
+                std::fill_n(acc, rowFloats, 0.0f);
+                const float* wt = down.weights.data() + down.at[y];
+                for (uint32_t t = 0; t < down.count[y]; ++t) {
+                    const float* in = ring.data() + size_t{(first + t) % ringRows} * rowFloats;
+                    for (size_t i = 0; i < rowFloats; ++i)
+                        acc[i] += wt[t] * in[i];
+                }
+                clampPremultiplied(acc, rowFloats);
+                if (sharpen)
+                    continue;
+                uint8_t* colour = out.mutableRow(y);
+                uint8_t* alpha = out.mutableAlphaRow(y);
+                for (uint32_t x = 0; x < width; ++x)
+                    storePixel(acc + 4 * size_t{x}, false, colour + 3 * size_t{x}, alpha[x]);
             }
         });
-        pixels.assign(size_t{height} * width * 4, 0.0f);
-        const size_t rowFloats = size_t{width} * 4;
-        const int64_t downCost = static_cast<int64_t>(down.weights.size() * rowFloats);
-        ran = parallelForRanges(height, downCost,
-                                [&](int64_t begin, int64_t end) {
-                                    for (auto y = static_cast<uint32_t>(begin); y < end; ++y) {
-                                        float* out = pixels.data() + y * rowFloats;
-                                        const float* wt = down.weights.data() + down.at[y];
-                                        for (uint32_t t = 0; t < down.count[y]; ++t) {
-                                            const float* in =
-                                                middle.data() +
-                                                (size_t{down.first[y]} + t) * rowFloats;
-                                            for (size_t i = 0; i < rowFloats; ++i)
-                                                out[i] += wt[t] * in[i];
-                                        }
-                                    }
-                                }) &&
-              ran;
         if (!ran)
             throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         return fail(target, "out of memory");
     }
-    clampPremultiplied(pixels);
 
-    const bool shrunk = width < sw || height < sh;
-    const bool sharpen = options.sharpen && shrunk && std::max(width, height) <= kSharpenLimit;
     if (sharpen) {
         // Sharpened in sRGB-encoded (premultiplied) values, where a rim is as visible
         // on dark as on light colours.
@@ -251,25 +280,12 @@ bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint3
                 pixels[i + c] = a > 0 ? linearToSrgbFloat(pixels[i + c] / a) * a : 0.0f;
         }
         unsharp(pixels, width, height);
-    }
-
-    Image out;
-    if (!out.create(width, height, 24) || !out.alphaCreate(0))
-        return fail(target, out.lastError());
-    for (uint32_t y = 0; y < height; ++y) {
-        const float* in = pixels.data() + size_t{y} * width * 4;
-        uint8_t* p = out.mutableRow(y);
-        uint8_t* alpha = out.mutableAlphaRow(y);
-        for (uint32_t x = 0; x < width; ++x) {
-            const float a = in[4 * x + 3];
-            const auto a8 = static_cast<uint8_t>(std::lround(a * 255));
-            alpha[x] = a8;
-            for (int c = 0; c < 3; ++c) {
-                const float v = a8 == 0 ? 0.0f : in[4 * x + c] / a;
-                p[3 * x + c] =
-                    sharpen ? static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255))
-                            : linearToSrgb(v);
-            }
+        for (uint32_t y = 0; y < height; ++y) {
+            const float* in = pixels.data() + size_t{y} * width * 4;
+            uint8_t* colour = out.mutableRow(y);
+            uint8_t* alpha = out.mutableAlphaRow(y);
+            for (uint32_t x = 0; x < width; ++x)
+                storePixel(in + 4 * size_t{x}, true, colour + 3 * size_t{x}, alpha[x]);
         }
     }
     out.setXDpi(source.xDpi());
