@@ -12,7 +12,7 @@ include(GNUInstallDirs)
 set(VELMORA_PROGRAM_DIR lib/velmora)
 
 install(TARGETS velmora velmora-cli psd2png velmora-svg-draw RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR})
-install(TARGETS velmora_metafile velmora_heif_jxl LIBRARY DESTINATION ${VELMORA_PROGRAM_DIR})
+install(TARGETS velmora_metafile velmora_heif_jxl velmora_codecs LIBRARY DESTINATION ${VELMORA_PROGRAM_DIR})
 install(FILES ${VELMORA_HELP_FILE} DESTINATION ${VELMORA_PROGRAM_DIR})
 foreach(program velmora velmora-cli)
   install(CODE "

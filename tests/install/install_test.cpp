@@ -49,9 +49,10 @@ TEST(Install, LaysOutProgramFolderDesktopEntryIconsAndManPagesUnderAnyPrefix) {
         for (const char* file :
              {"lib/velmora/velmora", "lib/velmora/velmora-cli", "lib/velmora/psd2png",
               "lib/velmora/velmora-svg-draw", "lib/velmora/libvelmora_metafile.so",
-              "lib/velmora/libvelmora_heif_jxl.so", "lib/velmora/Velmora.chm",
-              "share/applications/velmora.desktop", "share/icons/hicolor/scalable/apps/velmora.svg",
-              "share/man/man1/velmora.1.gz", "share/man/man1/velmora-cli.1.gz"})
+              "lib/velmora/libvelmora_heif_jxl.so", "lib/velmora/libvelmora_codecs.so",
+              "lib/velmora/Velmora.chm", "share/applications/velmora.desktop",
+              "share/icons/hicolor/scalable/apps/velmora.svg", "share/man/man1/velmora.1.gz",
+              "share/man/man1/velmora-cli.1.gz"})
             EXPECT_TRUE(fs::is_regular_file(root + "/" + file)) << file;
         // The programs are called from bin; the program folder is lib/velmora.
         for (const char* program : {"velmora", "velmora-cli"}) {
@@ -183,7 +184,8 @@ TEST(Install, DebianPackageHoldsTheInstallationAndNamesItsDependencies) {
           " ./usr/bin/velmora-cli -> ../lib/velmora/velmora-cli", " ./usr/lib/velmora/velmora\n",
           " ./usr/lib/velmora/psd2png\n", " ./usr/lib/velmora/velmora-svg-draw\n",
           " ./usr/lib/velmora/libvelmora_metafile.so\n",
-          " ./usr/lib/velmora/libvelmora_heif_jxl.so\n", " ./usr/lib/velmora/Velmora.chm\n",
+          " ./usr/lib/velmora/libvelmora_heif_jxl.so\n",
+          " ./usr/lib/velmora/libvelmora_codecs.so\n", " ./usr/lib/velmora/Velmora.chm\n",
           " ./usr/share/applications/velmora.desktop\n",
           " ./usr/share/icons/hicolor/48x48/apps/velmora.png\n",
           " ./usr/share/man/man1/velmora.1.gz\n"})

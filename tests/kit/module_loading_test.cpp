@@ -1,8 +1,9 @@
 // The kit's modules are loaded the first time a file needs them and not before: reading
-// or probing a PNG, or recognising a JPEG XL, AVIF, HEIC or WMF file by its bytes, maps
-// neither module nor the libraries behind it; decoding a JPEG XL file maps the HEIF and
-// JPEG XL decoder, decoding a WMF the metafile renderer. A program of its own, so that
-// no other test has loaded a module first.
+// or probing a PNG, or recognising a TIFF, JPEG, GIF, WebP, JPEG XL, AVIF, HEIC or WMF
+// file by its bytes, maps no module nor the libraries behind it; writing a TIFF maps the
+// codec module, decoding a JPEG XL file the HEIF and JPEG XL decoder, decoding a WMF the
+// metafile renderer. A program of its own, so that no other test has loaded a module
+// first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,9 +27,10 @@ std::vector<uint8_t> FtypBox(const char* brand) {
     return box;
 }
 
-// Expects this process to have the HEIF and JPEG XL decoder (with each library it pulls
-// in) and the metafile renderer (with librsvg) mapped or not, as said.
-void ExpectMapped(const std::string& stage, bool heifJxl, bool metafile) {
+// Expects this process to have the codec module, the HEIF and JPEG XL decoder (each with
+// the libraries it pulls in) and the metafile renderer (with librsvg) mapped or not, as
+// said.
+void ExpectMapped(const std::string& stage, bool codecs, bool heifJxl, bool metafile) {
     const std::vector<uint8_t> bytes = ReadBytes("/proc/self/maps");
     const std::string maps(bytes.begin(), bytes.end());
     ASSERT_FALSE(maps.empty());
@@ -36,15 +38,14 @@ void ExpectMapped(const std::string& stage, bool heifJxl, bool metafile) {
         const char* file;
         bool mapped;
     } libraries[] = {
-        {"/libvelmora_heif_jxl.so", heifJxl},
-        {"/libheif.so", heifJxl},
-        {"/libde265.so", heifJxl},
-        {"/libx265.so", heifJxl},
-        {"/libaom.so", heifJxl},
-        {"/libdav1d.so", heifJxl},
-        {"/libjxl.so", heifJxl},
-        {"/libhwy.so", heifJxl},
-        {"/libvelmora_metafile.so", metafile},
+        {"/libvelmora_codecs.so", codecs}, {"/libtiff.so", codecs},
+        {"/libjpeg.so", codecs},           {"/libgif.so", codecs},
+        {"/libopenjp2.so", codecs},        {"/libmng.so", codecs},
+        {"/libwebp.so", codecs},           {"/libvelmora_heif_jxl.so", heifJxl},
+        {"/libheif.so", heifJxl},          {"/libde265.so", heifJxl},
+        {"/libx265.so", heifJxl},          {"/libaom.so", heifJxl},
+        {"/libdav1d.so", heifJxl},         {"/libjxl.so", heifJxl},
+        {"/libhwy.so", heifJxl},           {"/libvelmora_metafile.so", metafile},
         {"/librsvg-2.so", metafile},
     };
     for (const auto& library : libraries)
@@ -72,19 +73,29 @@ TEST(ModuleLoading, AModuleIsMappedWhenAFileOfItsFormatsIsFirstDecoded) {
     ASSERT_TRUE(load(read, png, IMAGE_TYPE_PNG)) << read.lastError();
     PageInfo info;
     ASSERT_TRUE(probe(info, png, IMAGE_TYPE_UNKNOWN, 0, error)) << error;
-    for (const auto& [bytes, type] : {std::pair{jxlBytes, IMAGE_TYPE_JXL},
-                                      {FtypBox("avif"), IMAGE_TYPE_AVIF},
-                                      {FtypBox("heic"), IMAGE_TYPE_HEIC},
-                                      {wmf, IMAGE_TYPE_WMF}})
+    const std::vector<uint8_t> webp{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    for (const auto& [bytes, type] :
+         {std::pair{jxlBytes, IMAGE_TYPE_JXL},
+          {std::vector<uint8_t>{'I', 'I', 42, 0}, IMAGE_TYPE_TIF},
+          {std::vector<uint8_t>{0xFF, 0xD8, 0xFF}, IMAGE_TYPE_JPG},
+          {std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'}, IMAGE_TYPE_GIF},
+          {webp, IMAGE_TYPE_WEBP},
+          {FtypBox("avif"), IMAGE_TYPE_AVIF},
+          {FtypBox("heic"), IMAGE_TYPE_HEIC},
+          {wmf, IMAGE_TYPE_WMF}})
         EXPECT_EQ(detectType(bytes.data(), bytes.size()), type);
-    ExpectMapped("a PNG read and probed, the others recognised", false, false);
+    ExpectMapped("a PNG read and probed, the others recognised", false, false, false);
+
+    std::vector<uint8_t> tiff;
+    ASSERT_TRUE(encode({&picture}, IMAGE_TYPE_TIF, "tif", tiff, error)) << error;
+    ExpectMapped("a TIFF written", true, false, false);
 
     ASSERT_TRUE(decode(read, jxlBytes.data(), jxlBytes.size(), IMAGE_TYPE_UNKNOWN))
         << read.lastError();
     EXPECT_EQ(read.type(), IMAGE_TYPE_JXL);
     EXPECT_EQ(read.width(), 5u);
-    ExpectMapped("a JPEG XL decoded", true, false);
+    ExpectMapped("a JPEG XL decoded", true, true, false);
 
     ASSERT_TRUE(decode(read, wmf.data(), wmf.size(), IMAGE_TYPE_WMF)) << read.lastError();
-    ExpectMapped("a WMF decoded", true, true);
+    ExpectMapped("a WMF decoded", true, true, true);
 }

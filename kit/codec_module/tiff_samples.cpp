@@ -1,6 +1,6 @@
 // Unpacking of TIFF samples into 16-bit values: packed bits, whole bytes, 32-bit integers
 // and IEEE floating point.
-#include "kit/codecs/tiff_samples.h"
+#include "kit/codec_module/tiff_samples.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "kit/codec_module/mng_internal.h"
 #include "kit/codecs/byte_io.h"
-#include "kit/codecs/mng_internal.h"
 #include "kit/image.h"
 
 namespace kit::codecs::mng {

@@ -4,7 +4,6 @@
 // An ICC profile (TIFFTAG_ICCPROFILE) converts the colours to sRGB (color_profile.h): CMYK
 // through the profile row by row, else the finished page; CMYK without one is converted
 // plainly.
-#include "kit/codecs/tiff.h"
 
 #include <tiffio.h>
 
@@ -14,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/codecs/codecs.h"
-#include "kit/codecs/tiff_io.h"
-#include "kit/codecs/tiff_samples.h"
+#include "kit/codec_module/formats.h"
+#include "kit/codec_module/tiff_io.h"
+#include "kit/codec_module/tiff_samples.h"
+#include "kit/codecs/signatures.h"
 #include "kit/codecs/work_limits.h"
 #include "kit/color_profile.h"
 #include "kit/image_types.h"
@@ -27,14 +27,6 @@ namespace {
 
 // Largest buffer of strips or tiles held at once while decoding.
 constexpr uint64_t kMaxBandBytes = uint64_t{256} << 20;
-
-bool sniffTiff(const uint8_t* d, size_t n) {
-    if (n < 4)
-        return false;
-    const bool intel = d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0;
-    const bool motorola = d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43);
-    return intel || motorola;
-}
 
 // What one directory holds, as far as the sample-by-sample reader needs it.
 struct Layout {
@@ -684,8 +676,8 @@ Probed probeTiff(const uint8_t* data, size_t size, size_t fileSize, int page, Pa
 
 }  // namespace
 
-Codec tiffCodec() {
-    return {IMAGE_TYPE_TIF, "TIFF", sniffTiff, decodeTiff, encodeTiff, true, probeTiff};
+ModuleFormat tiffFormat() {
+    return {IMAGE_TYPE_TIF, decodeTiff, encodeTiff, probeTiff};
 }
 
 }  // namespace kit::codecs

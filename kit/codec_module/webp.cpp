@@ -4,7 +4,7 @@
 // the file has alpha (an animation also when its canvas shows through). An ICC profile
 // (the ICCP chunk) converts the colours to sRGB (color_profile.h).
 // Encoding (lossless, alpha kept) is in webp_encode.cpp.
-#include "kit/codecs/webp.h"
+#include "kit/codec_module/webp.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -13,10 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include "kit/codec_module/formats.h"
 #include "kit/codecs/codec_table.h"
-#include "kit/codecs/codecs.h"
 #include "kit/codecs/raster_util.h"
 #include "kit/codecs/rgba_rows.h"
+#include "kit/codecs/signatures.h"
 #include "kit/codecs/work_limits.h"
 #include "kit/color_profile.h"
 #include "kit/image_types.h"
@@ -30,10 +31,6 @@ constexpr const char* kFormat = "WebP";
 // Most canvas pixels one call composes, summed over the frames up to the page: each frame
 // costs a pass over the whole canvas.
 constexpr uint64_t kMaxComposedPixels = uint64_t{1} << 31;
-
-bool sniffWebp(const uint8_t* d, size_t n) {
-    return n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0;
-}
 
 const char* statusText(VP8StatusCode status) {
     switch (status) {
@@ -185,8 +182,8 @@ Probed probeWebp(const uint8_t* data, size_t size, size_t fileSize, int page, Pa
 
 }  // namespace
 
-Codec webpCodec() {
-    return {IMAGE_TYPE_WEBP, "WebP", sniffWebp, decodeWebp, encodeWebp, false, probeWebp};
+ModuleFormat webpFormat() {
+    return {IMAGE_TYPE_WEBP, decodeWebp, encodeWebp, probeWebp};
 }
 
 }  // namespace kit::codecs

@@ -1,5 +1,5 @@
 // libtiff client I/O over memory buffers, and capture of libtiff's messages.
-#include "kit/codecs/tiff_io.h"
+#include "kit/codec_module/tiff_io.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -7,27 +7,14 @@
 #include <cstring>
 #include <memory>
 
-#include "kit/codecs/codecs.h"
+#include "kit/codec_module/formats.h"
+#include "kit/codecs/signatures.h"
 #include "kit/codecs/work_limits.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
 
 namespace {
-
-constexpr uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
-                                     0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
-constexpr uint8_t kCodeStreamStart[] = {0xFF, 0x4F, 0xFF, 0x51};
-
-bool isJp2(const uint8_t* data, size_t size) {
-    return size >= sizeof kJp2Signature &&
-           std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0;
-}
-
-bool isCodeStream(const uint8_t* data, size_t size) {
-    return size >= sizeof kCodeStreamStart &&
-           std::memcmp(data, kCodeStreamStart, sizeof kCodeStreamStart) == 0;
-}
 
 // The bytes openjpeg reads from, with its read position.
 struct MemorySource {
@@ -303,12 +290,12 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, int page, Image& out, std:
 
 }  // namespace
 
-Codec jp2Codec() {
-    return {IMAGE_TYPE_JP2, "JPEG 2000", isJp2, decodeJpeg2000, nullptr, false};
+ModuleFormat jp2Format() {
+    return {IMAGE_TYPE_JP2, decodeJpeg2000, nullptr, nullptr};
 }
 
-Codec jpcCodec() {
-    return {IMAGE_TYPE_JPC, "JPEG 2000 code stream", isCodeStream, decodeJpeg2000, nullptr, false};
+ModuleFormat jpcFormat() {
+    return {IMAGE_TYPE_JPC, decodeJpeg2000, nullptr, nullptr};
 }
 
 }  // namespace kit::codecs

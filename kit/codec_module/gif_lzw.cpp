@@ -1,5 +1,5 @@
 // LZW decoding of GIF frames with a minimum code size above 8.
-#include "kit/codecs/gif_lzw.h"
+#include "kit/codec_module/gif_lzw.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // pixels, which the simple one may change).
 #include <webp/encode.h>
 
-#include "kit/codecs/webp.h"
+#include "kit/codec_module/webp.h"
 
 namespace kit::codecs {
 

@@ -1,5 +1,5 @@
 // The GIF logical screen: the held part, its growth, and rectangle copies.
-#include "kit/codecs/gif_canvas.h"
+#include "kit/codec_module/gif_canvas.h"
 
 #include <algorithm>
 

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kit/codecs/codecs.h"
-#include "kit/codecs/mng_internal.h"
+#include "kit/codec_module/formats.h"
+#include "kit/codec_module/mng_internal.h"
+#include "kit/codecs/signatures.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -11,14 +12,6 @@ namespace kit::codecs {
 namespace {
 
 using mng::Player;
-
-constexpr uint8_t kMngSignature[] = {0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr uint8_t kJngSignature[] = {0x8B, 'J', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-bool isMng(const uint8_t* data, size_t size) {
-    return size >= 8 &&
-           (std::memcmp(data, kMngSignature, 8) == 0 || std::memcmp(data, kJngSignature, 8) == 0);
-}
 
 // The last file played on this thread: its bytes, page count and kept frames.
 struct PlayedFile {
@@ -115,8 +108,8 @@ bool decodeMng(const uint8_t* data, size_t size, int page, Image& out, std::stri
 
 }  // namespace
 
-Codec mngCodec() {
-    return {IMAGE_TYPE_MNG, "MNG", isMng, decodeMng, nullptr, false};
+ModuleFormat mngFormat() {
+    return {IMAGE_TYPE_MNG, decodeMng, nullptr, nullptr};
 }
 
 }  // namespace kit::codecs

@@ -19,9 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kit/codecs/codecs.h"
-#include "kit/codecs/gif_canvas.h"
-#include "kit/codecs/gif_lzw.h"
+#include "kit/codec_module/formats.h"
+#include "kit/codec_module/gif_canvas.h"
+#include "kit/codec_module/gif_lzw.h"
+#include "kit/codecs/signatures.h"
 #include "kit/image_types.h"
 
 namespace kit::codecs {
@@ -39,10 +40,6 @@ constexpr int kMaxFrames = 65536;
 // A first frame cut short is shown when it holds at least this share of its lines: a few
 // lines of a huge frame are a header that lies, not a picture with a damaged end.
 constexpr size_t kMinLineShare = 16;
-
-bool sniffGif(const uint8_t* d, size_t n) {
-    return n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0);
-}
 
 struct Reader {
     const uint8_t* data;
@@ -664,8 +661,8 @@ bool decodeGif(const uint8_t* data, size_t size, int page, Image& out, std::stri
 
 }  // namespace
 
-Codec gifCodec() {
-    return {IMAGE_TYPE_GIF, "GIF", sniffGif, decodeGif, nullptr, false};
+ModuleFormat gifFormat() {
+    return {IMAGE_TYPE_GIF, decodeGif, nullptr, nullptr};
 }
 
 }  // namespace kit::codecs

@@ -27,8 +27,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "kit/codec_module/formats.h"
 #include "kit/codecs/codec_table.h"
-#include "kit/codecs/codecs.h"
+#include "kit/codecs/signatures.h"
 #include "kit/codecs/work_limits.h"
 #include "kit/color_profile.h"
 #include "kit/image_types.h"
@@ -212,10 +213,6 @@ bool readPixels(jpeg_decompress_struct& cinfo, JpegError& err, const JpegHeader&
     // jpeg_finish_decompress() is left out: it only reads past the pixels, where damage
     // must not spoil them; jpeg_destroy_decompress() frees everything.
     return true;
-}
-
-bool sniffJpeg(const uint8_t* data, size_t size) {
-    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
 bool decodeJpeg(const uint8_t* data, size_t size, int page, Image& out, std::string& error) {
@@ -458,8 +455,8 @@ bool encodeJpeg(const std::vector<const Image*>& pages, const std::string&,
 
 }  // namespace
 
-Codec jpegCodec() {
-    return {IMAGE_TYPE_JPG, "JPEG", sniffJpeg, decodeJpeg, encodeJpeg, false, probeJpeg};
+ModuleFormat jpegFormat() {
+    return {IMAGE_TYPE_JPG, decodeJpeg, encodeJpeg, probeJpeg};
 }
 
 }  // namespace kit::codecs

@@ -15,7 +15,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "kit/codecs/mng_internal.h"
+#include "kit/codec_module/mng_internal.h"
 #include "kit/image.h"
 
 namespace kit::codecs::mng {

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "kit/codec_module/formats.h"
+#include "kit/codec_module/tiff_io.h"
 #include "kit/codecs/tiff.h"
-#include "kit/codecs/tiff_io.h"
 #include "kit/convert.h"
 #include "kit/image_types.h"
 
