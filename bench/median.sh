@@ -1,14 +1,16 @@
 # Sourced by the comparison scripts. `median CMD...` prints the median wall time in
 # seconds of $runs runs of the command (output discarded). A script may define
-# before_each_run to reset its output between runs.
+# before_each_run to reset its output between runs. Times are read from bash's own clock
+# (EPOCHREALTIME): reading it through `date` added the start of a `date` process, some
+# milliseconds, to every figure.
 median() {
   local times=()
   for ((i = 0; i < runs; i++)); do
     if declare -F before_each_run >/dev/null; then before_each_run; fi
     local start end
-    start=$(date +%s.%N)
+    start=$EPOCHREALTIME
     "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
+    end=$EPOCHREALTIME
     times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')")
   done
   printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'
@@ -20,9 +22,9 @@ middle() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (
 # Wall seconds of one run of a command, its output discarded.
 seconds() {
   local start end
-  start=$(date +%s.%N)
+  start=$EPOCHREALTIME
   "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
+  end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
 }
 # `paired N A... -- B...`: runs A and B in turn N times, so that a busy machine slows both

@@ -8,8 +8,8 @@
 
 namespace kit::linear_light_tables {
 
-extern const float kToLinear[256];                          // byte -> linear light
-extern const uint8_t kToByte[srgb_curve::kSteps + 1];       // linear step -> byte
-extern const float kToEncoded[srgb_curve::kSteps + 1];      // linear step -> encoded 0..1
+extern const float kToLinear[256];                      // byte -> linear light
+extern const uint8_t kToByte[srgb_curve::kSteps + 1];   // linear step -> byte
+extern const float kToEncoded[srgb_curve::kSteps + 1];  // linear step -> encoded 0..1
 
 }  // namespace kit::linear_light_tables
