@@ -22,6 +22,11 @@ constexpr float kSharpenAmount = 0.45f;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The rows filtered across are held in bands of about this many bytes: small enough that
+// a run does not pay for fresh memory holding the whole picture, large enough that the
+// rows shared by neighbouring result rows are few against the band.
+constexpr size_t kBandBytes = 256u << 10;
+
 // One pixel's four channels as a vector (GCC and Clang).
 using Lanes = float __attribute__((vector_size(16)));
 
@@ -216,57 +221,83 @@ bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint3
         if (sharpen)
             pixels.resize(size_t{height} * width * 4);
         const size_t rowFloats = size_t{width} * 4;
-        // The most source rows one result row takes: the ring of rows filtered across
-        // that each slice keeps. Rows are filtered across as the result rows going down
-        // first need them, so no slice holds more than this many, whatever the sizes.
-        const uint32_t ringRows = *std::max_element(down.count.begin(), down.count.end());
-        const int64_t cost = int64_t{height} * static_cast<int64_t>(rowFloats) *
-                             (static_cast<int64_t>(down.weights.size() / height) +
-                              static_cast<int64_t>(across.weights.size() / width));
-        const bool ran = parallelForRanges(height, cost, [&](int64_t begin, int64_t end) {
-            std::vector<float> row(size_t{sw} * 4);
-            std::vector<float> ring(size_t{ringRows} * rowFloats);
-            std::vector<float> sum(rowFloats);
-            int64_t filtered = -1;  // the last source row filtered across into the ring
-            for (auto y = static_cast<uint32_t>(begin); y < end; ++y) {
-                const uint32_t first = down.first[y];
-                const uint32_t last = first + down.count[y] - 1;
-                for (int64_t sy = std::max<int64_t>(filtered + 1, first); sy <= last; ++sy) {
-                    linearRow(source, static_cast<uint32_t>(sy), row.data());
-                    float* to = ring.data() + static_cast<size_t>(sy % ringRows) * rowFloats;
-                    for (uint32_t x = 0; x < width; ++x) {
-                        const float* wt = across.weights.data() + across.at[x];
-                        const float* in = row.data() + size_t{across.first[x]} * 4;
-                        // Four lanes, one per channel: the compiler keeps them in one register.
-                        Lanes s = {0, 0, 0, 0};
-                        for (uint32_t t = 0; t < across.count[x]; ++t) {
-                            Lanes v;
-                            std::memcpy(&v, in + 4 * t, sizeof v);
-                            s += wt[t] * v;
+        // Source rows filtered across are held a band at a time, of about kBandBytes
+        // (and at least the most rows one result row takes): each band's rows are filtered
+        // across side by side, then the result rows they serve are filtered down side by
+        // side. The rows the next result rows still need move to the band's start.
+        const uint32_t mostTaps = *std::max_element(down.count.begin(), down.count.end());
+        const auto bandRows = static_cast<uint32_t>(std::clamp<size_t>(
+            kBandBytes / (rowFloats * sizeof(float)), mostTaps, std::max(mostTaps, sh)));
+        std::vector<float> band(size_t{bandRows} * rowFloats);
+        const int64_t acrossCost = static_cast<int64_t>(across.weights.size()) * 4;
+        const int64_t downCost =
+            static_cast<int64_t>(down.weights.size() / height) * static_cast<int64_t>(rowFloats);
+        uint32_t bandFirst = 0;  // the source row at the band's start
+        uint32_t filtered = 0;   // how many rows of the band are filtered across
+        for (uint32_t y = 0; y < height;) {
+            const uint32_t first = down.first[y];
+            uint32_t end = y + 1;  // result rows [y, end) come from this band
+            while (end < height && down.first[end] + down.count[end] - first <= bandRows)
+                ++end;
+            const uint32_t last = down.first[end - 1] + down.count[end - 1];  // past the end
+            // Rows already filtered that are still needed move to the start (first never
+            // goes back).
+            const uint32_t kept = first < bandFirst + filtered ? bandFirst + filtered - first : 0;
+            if (kept > 0 && first > bandFirst)
+                std::memmove(band.data(), band.data() + size_t{first - bandFirst} * rowFloats,
+                             size_t{kept} * rowFloats * sizeof(float));
+            bandFirst = first;
+            const uint32_t from = first + kept;
+            bool ran = parallelForRanges(
+                last - from, (last - from) * acrossCost, [&](int64_t begin, int64_t stop) {
+                    std::vector<float> row(size_t{sw} * 4);
+                    for (auto sy = static_cast<uint32_t>(from + begin); sy < from + stop; ++sy) {
+                        linearRow(source, sy, row.data());
+                        float* to = band.data() + size_t{sy - first} * rowFloats;
+                        for (uint32_t x = 0; x < width; ++x) {
+                            const float* wt = across.weights.data() + across.at[x];
+                            const float* in = row.data() + size_t{across.first[x]} * 4;
+                            // Four lanes, one per channel: the compiler keeps them in one
+                            // register.
+                            Lanes sum = {0, 0, 0, 0};
+                            for (uint32_t t = 0; t < across.count[x]; ++t) {
+                                Lanes v;
+                                std::memcpy(&v, in + 4 * t, sizeof v);
+                                sum += wt[t] * v;
+                            }
+                            std::memcpy(to + 4 * x, &sum, sizeof sum);
                         }
-                        std::memcpy(to + 4 * x, &s, sizeof s);
                     }
-                }
-                filtered = std::max<int64_t>(filtered, last);
-                float* acc = sharpen ? pixels.data() + size_t{y} * rowFloats : sum.data();
-                std::fill_n(acc, rowFloats, 0.0f);
-                const float* wt = down.weights.data() + down.at[y];
-                for (uint32_t t = 0; t < down.count[y]; ++t) {
-                    const float* in = ring.data() + size_t{(first + t) % ringRows} * rowFloats;
-                    for (size_t i = 0; i < rowFloats; ++i)
-                        acc[i] += wt[t] * in[i];
-                }
-                clampPremultiplied(acc, rowFloats);
-                if (sharpen)
-                    continue;
-                uint8_t* colour = out.mutableRow(y);
-                uint8_t* alpha = out.mutableAlphaRow(y);
-                for (uint32_t x = 0; x < width; ++x)
-                    storePixel(acc + 4 * size_t{x}, false, colour + 3 * size_t{x}, alpha[x]);
-            }
-        });
-        if (!ran)
-            throw std::bad_alloc();
+                });
+            filtered = last - first;
+            ran =
+                ran &&
+                parallelForRanges(end - y, (end - y) * downCost, [&](int64_t begin, int64_t stop) {
+                    std::vector<float> sum(sharpen ? 0 : rowFloats);
+                    for (auto ry = static_cast<uint32_t>(y + begin); ry < y + stop; ++ry) {
+                        float* acc = sharpen ? pixels.data() + size_t{ry} * rowFloats : sum.data();
+                        std::fill_n(acc, rowFloats, 0.0f);
+                        const float* wt = down.weights.data() + down.at[ry];
+                        for (uint32_t t = 0; t < down.count[ry]; ++t) {
+                            const float* in =
+                                band.data() + size_t{down.first[ry] - first + t} * rowFloats;
+                            for (size_t i = 0; i < rowFloats; ++i)
+                                acc[i] += wt[t] * in[i];
+                        }
+                        clampPremultiplied(acc, rowFloats);
+                        if (sharpen)
+                            continue;
+                        uint8_t* colour = out.mutableRow(ry);
+                        uint8_t* alpha = out.mutableAlphaRow(ry);
+                        for (uint32_t x = 0; x < width; ++x)
+                            storePixel(acc + 4 * size_t{x}, false, colour + 3 * size_t{x},
+                                       alpha[x]);
+                    }
+                });
+            if (!ran)
+                throw std::bad_alloc();
+            y = end;
+        }
     } catch (const std::bad_alloc&) {
         return fail(target, "out of memory");
     }

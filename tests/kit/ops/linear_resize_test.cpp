@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "kit/ops/linear_light.h"
 #include "op_images.h"
@@ -93,18 +95,22 @@ TEST(LinearResize, TransparentColourNeverBleedsAndFlatAlphaStaysExact) {
     }
 }
 
+// 300 x 200 is filtered in several bands of rows, whose seams must not show.
 TEST(LinearResize, SameSizeKeepsEveryVisiblePixel) {
-    Image source = opstest::randomImage(37, 23, true);
-    const Image out = Resized(source, 37, 23, true);
-    for (uint32_t y = 0; y < 23; ++y)
-        for (uint32_t x = 0; x < 37; ++x) {
-            const RgbQuad a = source.pixelColor(x, y, true);
-            const RgbQuad b = out.pixelColor(x, y, true);
-            ASSERT_EQ(b.reserved, a.reserved) << x << "," << y;
-            if (a.reserved > 0) {
-                ASSERT_EQ(b, a) << x << "," << y;
+    for (const auto& [w, h] : {std::pair{37u, 23u}, {300u, 200u}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Image source = opstest::randomImage(w, h, true);
+        const Image out = Resized(source, w, h, true);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const RgbQuad a = source.pixelColor(x, y, true);
+                const RgbQuad b = out.pixelColor(x, y, true);
+                ASSERT_EQ(b.reserved, a.reserved) << x << "," << y;
+                if (a.reserved > 0) {
+                    ASSERT_EQ(b, a) << x << "," << y;
+                }
             }
-        }
+    }
 }
 
 TEST(LinearResize, SharpensShrunkResultsUpTo48PixelsOnly) {
