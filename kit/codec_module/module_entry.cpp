@@ -17,8 +17,8 @@ namespace kit::codecs {
 
 namespace {
 
-std::string text(const char* text) {
-    return text && *text ? std::string(text) : std::string("unknown");
+std::string text(const char* value) {
+    return value && *value ? std::string(value) : std::string("unknown");
 }
 
 // "LIBTIFF, Version 4.5.0\nCopyright ..." gives "4.5.0".

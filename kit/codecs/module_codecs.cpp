@@ -1,5 +1,7 @@
 // The kit's entries for the formats the codec module reads and writes: named and
 // recognised here, their work handed to the module, which is loaded on first use.
+#include <type_traits>
+
 #include "kit/codecs/codec_module.h"
 #include "kit/codecs/codecs.h"
 #include "kit/codecs/failure.h"
@@ -55,16 +57,15 @@ const char* formatName(int type) {
 // failure: "<format>: cannot read <format> files: <why>".
 template <auto Member>
 auto moduleFunction(int type, const char* doing, std::string& error) {
+    using Function = std::remove_cvref_t<decltype(codec_module::ModuleFormat{}.*Member)>;
     std::string why;
     const codec_module::ModuleFormat* format = codec_module::formatFunctions(type, why);
-    if (format && !(format->*Member))
-        why = "the codec module cannot do it";
-    if (!format || !(format->*Member)) {
+    const Function function = format ? format->*Member : nullptr;
+    if (!function)
         fail(error, formatName(type),
-             std::string("cannot ") + doing + " " + formatName(type) + " files: " + why);
-        return decltype(format->*Member){};
-    }
-    return format->*Member;
+             std::string("cannot ") + doing + " " + formatName(type) +
+                 " files: " + (format ? "the codec module cannot do it" : why));
+    return function;
 }
 
 template <int Type>
