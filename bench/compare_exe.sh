@@ -9,16 +9,13 @@
 #   bench/compare_exe.sh [RUNS]      (default 5 runs per command)
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/release.sh
+source "$(dirname "$0")/release.sh"
 runs="${1:-5}"
-cli="$root/build/release/bin/velmora-cli"
 tool="$root/build/release/bench/window_import_tool"
 inputs="$root/build/bench-inputs/exe"
-lock=/tmp/velmora-build.lock
 
-cd "$root"
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-flock "$lock" cmake --build --preset release --target velmora-cli window_import_tool >/dev/null
+build_release velmora-cli window_import_tool
 
 if [ ! -f "$inputs/icons.dll" ]; then
   mkdir -p "$inputs"

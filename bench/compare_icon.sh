@@ -12,15 +12,12 @@
 # 3. Every page of a 3-image icon file exported as PNG files into a folder.
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/release.sh
+source "$(dirname "$0")/release.sh"
 runs="${1:-5}"
-cli="$root/build/release/bin/velmora-cli"
 inputs="$root/build/bench-inputs/icon"
-lock=/tmp/velmora-build.lock
 
-cd "$root"
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-flock "$lock" cmake --build --preset release --target velmora-cli psd2png >/dev/null
+build_release velmora-cli psd2png
 
 mkdir -p "$inputs"
 if [ ! -f "$inputs/picture.png" ]; then

@@ -20,17 +20,14 @@
 # zopfli).
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/release.sh
+source "$(dirname "$0")/release.sh"
 runs="${1:-5}"
-cli="$root/build/release/bin/velmora-cli"
 inputs="$root/build/bench-inputs/icon-quality"
-lock=/tmp/velmora-build.lock
 sizes=16,24,32,48,64,128,256
 
 command -v zopflipng >/dev/null || { echo "zopflipng is missing: apt-get install zopfli" >&2; exit 1; }
-cd "$root"
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-flock "$lock" cmake --build --preset release --target velmora-cli >/dev/null
+build_release velmora-cli
 
 # shellcheck source=bench/inputs.sh
 source "$root/bench/inputs.sh"

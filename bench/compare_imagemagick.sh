@@ -9,15 +9,12 @@
 # once with ImageMagick and kept in build/bench-inputs.
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/release.sh
+source "$(dirname "$0")/release.sh"
 runs="${1:-5}"
-cli="$root/build/release/bin/velmora-cli"
 inputs="$root/build/bench-inputs"
-lock=/tmp/velmora-build.lock
 
-cd "$root"
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-flock "$lock" cmake --build --preset release --target velmora-cli >/dev/null
+build_release velmora-cli
 
 # shellcheck source=bench/inputs.sh
 source "$root/bench/inputs.sh"

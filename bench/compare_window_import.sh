@@ -8,15 +8,13 @@
 #   bench/compare_window_import.sh [RUNS]      (default 5 runs per command)
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/release.sh
+source "$(dirname "$0")/release.sh"
 runs="${1:-5}"
 tool="$root/build/release/bench/window_import_tool"
 inputs="$root/build/bench-inputs/window-import"
-lock=/tmp/velmora-build.lock
 
-cd "$root"
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-flock "$lock" cmake --build --preset release --target window_import_tool >/dev/null
+build_release window_import_tool
 
 if [ ! -f "$inputs/i499.ico" ]; then
   mkdir -p "$inputs"

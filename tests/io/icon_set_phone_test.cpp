@@ -101,6 +101,15 @@ protected:
         return writer.Write({&m_item}, m_options, outcome);
     }
     std::string Out(const std::string& file) const { return m_dir.file("out/" + file); }
+    // The Android target written afresh, its background layer the picture when given,
+    // else the colour.
+    bool WriteAndroid(const CIcoImage* backgroundPicture, CIconSetOutcome& outcome) {
+        fs::remove_all(m_dir.file("out"));
+        m_options.androidBackgroundItems.clear();
+        if (backgroundPicture)
+            m_options.androidBackgroundItems = {backgroundPicture};
+        return Write(IconSetTarget::Android, outcome);
+    }
 
     CTempDir m_dir;
     CScriptedUserInterface m_ui;
@@ -118,14 +127,10 @@ const std::vector<std::pair<std::string, int>> kAndroidPictures = {
 TEST_F(PhoneIconSet, AndroidWritesEveryDensityAtItsSize) {
     for (const bool backgroundPicture : {false, true}) {
         SCOPED_TRACE(backgroundPicture ? "background picture" : "background colour");
-        fs::remove_all(m_dir.file("out"));
         const CIcoImage yellow = Artwork(64, {0, 255, 255, 0}, false);
-        m_options.androidBackgroundItems.clear();
-        if (backgroundPicture)
-            m_options.androidBackgroundItems = {&yellow};
         m_options.androidBackground = {128, 0, 0, 0};  // dark blue
         CIconSetOutcome outcome;
-        ASSERT_TRUE(Write(IconSetTarget::Android, outcome)) << outcome.error;
+        ASSERT_TRUE(WriteAndroid(backgroundPicture ? &yellow : nullptr, outcome)) << outcome.error;
 
         std::map<std::string, std::pair<int, int>> expected;  // size and PNG colour type
         for (const auto& [folder, side] : kAndroidPictures) {
@@ -264,14 +269,10 @@ TEST_F(PhoneIconSet, AndroidXmlNamesTheLayers) {
         GTEST_SKIP() << "python3 is not installed";
     for (const bool backgroundPicture : {false, true}) {
         SCOPED_TRACE(backgroundPicture ? "background picture" : "background colour");
-        fs::remove_all(m_dir.file("out"));
         const CIcoImage yellow = Artwork(64, {0, 255, 255, 0}, false);
-        m_options.androidBackgroundItems.clear();
-        if (backgroundPicture)
-            m_options.androidBackgroundItems = {&yellow};
         m_options.androidBackground = {0x56, 0x34, 0x12, 0};
         CIconSetOutcome outcome;
-        ASSERT_TRUE(Write(IconSetTarget::Android, outcome)) << outcome.error;
+        ASSERT_TRUE(WriteAndroid(backgroundPicture ? &yellow : nullptr, outcome)) << outcome.error;
         const std::string print =
             "python3 -c 'import sys, xml.etree.ElementTree as E\n"
             "for f in sys.argv[1:]:\n"
@@ -306,12 +307,8 @@ TEST_F(PhoneIconSet, AaptCompilesTheAndroidTree) {
     const CIcoImage yellow = Artwork(64, {0, 255, 255, 0}, false);
     for (const bool backgroundPicture : {false, true}) {
         SCOPED_TRACE(backgroundPicture ? "background picture" : "background colour");
-        fs::remove_all(m_dir.file("out"));
-        m_options.androidBackgroundItems.clear();
-        if (backgroundPicture)
-            m_options.androidBackgroundItems = {&yellow};
         CIconSetOutcome outcome;
-        ASSERT_TRUE(Write(IconSetTarget::Android, outcome)) << outcome.error;
+        ASSERT_TRUE(WriteAndroid(backgroundPicture ? &yellow : nullptr, outcome)) << outcome.error;
         std::ofstream(Out("android/AndroidManifest.xml"))
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" "
