@@ -274,4 +274,18 @@ void Image::swap(Image& other) noexcept {
     swap(codecOptions_, other.codecOptions_);
 }
 
+void Image::takePixels(Image& other) noexcept {
+    bits_ = std::move(other.bits_);
+    alpha_ = std::move(other.alpha_);
+    palette_ = std::move(other.palette_);
+    width_ = other.width_;
+    height_ = other.height_;
+    bpp_ = other.bpp_;
+    stride_ = other.stride_;
+    paletteHasAlpha_ = other.paletteHasAlpha_;
+    transIndex_ = other.transIndex_;
+    transColor_ = other.transColor_;
+    other.destroy();
+}
+
 }  // namespace kit

@@ -149,6 +149,10 @@ public:
 
     // Exchanges everything with another image without copying pixels.
     void swap(Image& other) noexcept;
+    // Takes other's pixels, palette, alpha plane and transparency without copying them;
+    // this image's page data and settings (type, frame, DPI...) stay. other is left
+    // without pixels.
+    void takePixels(Image& other) noexcept;
 
 private:
     bool inside(uint32_t x, uint32_t y) const { return x < width_ && y < height_; }

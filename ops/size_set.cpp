@@ -241,17 +241,28 @@ bool MakeSquareFrom(const CIcoImage& page, int size, const CSizeSetOptions& opti
     if (fitted.isValid() && kit::crispShare(*fit, fitted) > kit::crispShare(*fit, picture))
         picture = std::move(fitted);
     CIcoImage square;
-    if (!square.create(static_cast<uint32_t>(size), static_cast<uint32_t>(size), 24) ||
-        !square.alphaCreate(0)) {
-        error = square.lastError();
-        return false;
-    }
-    // Rows count from the bottom; the picture's bottom row lands above the lower margin.
-    const uint32_t left = (size - width) / 2;
-    const uint32_t bottom = size - height - (size - height) / 2;
-    for (uint32_t y = 0; y < height; ++y) {
-        std::copy_n(picture.row(y), 3 * size_t{width}, square.mutableRow(bottom + y) + 3 * left);
-        std::copy_n(picture.alphaRow(y), width, square.mutableAlphaRow(bottom + y) + left);
+    // A plain picture that fills the square becomes the icon without a copy (fresh memory
+    // is much of a small run's time); any other is placed on a clear square.
+    const bool fills = width == static_cast<uint32_t>(size) &&
+                       height == static_cast<uint32_t>(size) && picture.bpp() == 24 &&
+                       picture.alphaIsValid() && picture.transIndex() < 0 &&
+                       picture.transColor() == square.transColor();
+    if (fills) {
+        square.takePixels(picture);
+    } else {
+        if (!square.create(static_cast<uint32_t>(size), static_cast<uint32_t>(size), 24) ||
+            !square.alphaCreate(0)) {
+            error = square.lastError();
+            return false;
+        }
+        // Rows count from the bottom; the picture's bottom row lands above the lower margin.
+        const uint32_t left = (size - width) / 2;
+        const uint32_t bottom = size - height - (size - height) / 2;
+        for (uint32_t y = 0; y < height; ++y) {
+            std::copy_n(picture.row(y), 3 * size_t{width},
+                        square.mutableRow(bottom + y) + 3 * left);
+            std::copy_n(picture.alphaRow(y), width, square.mutableAlphaRow(bottom + y) + left);
+        }
     }
     square.m_strFileName = page.m_strFileName;
     icon = std::move(square);

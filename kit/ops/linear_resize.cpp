@@ -2,6 +2,7 @@
 #include "kit/ops/linear_resize.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -93,6 +94,14 @@ Taps makeTaps(uint32_t from, uint32_t to) {
     return t;
 }
 
+// Each alpha byte as a fraction, the very quotient a division gives, without dividing.
+constexpr std::array<float, 256> kAlphaFraction = [] {
+    std::array<float, 256> fractions{};
+    for (int a = 0; a < 256; ++a)
+        fractions[static_cast<size_t>(a)] = static_cast<float>(a) / 255.0f;
+    return fractions;
+}();
+
 // One source row as premultiplied linear light: blue, green, red, alpha per pixel.
 void linearRow(const Image& source, uint32_t y, float* out) {
     const uint32_t w = source.width();
@@ -101,7 +110,7 @@ void linearRow(const Image& source, uint32_t y, float* out) {
         const uint8_t* p = source.row(y);
         const uint8_t* a = source.alphaIsValid() ? source.alphaRow(y) : nullptr;
         for (uint32_t x = 0; x < w; ++x) {
-            const float alpha = a ? a[x] / 255.0f : 1.0f;
+            const float alpha = a ? kAlphaFraction[a[x]] : 1.0f;
             for (int c = 0; c < 3; ++c)
                 out[4 * x + c] = linear[p[3 * x + c]] * alpha;
             out[4 * x + 3] = alpha;
@@ -217,7 +226,9 @@ bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint3
     std::vector<float> pixels;
     try {
         const Taps across = makeTaps(sw, width);
-        const Taps down = makeTaps(sh, height);
+        // A square picture's taps are the same both ways (their weights take a few
+        // thousand sines).
+        const Taps down = sh == sw && height == width ? across : makeTaps(sh, height);
         if (sharpen)
             pixels.resize(size_t{height} * width * 4);
         const size_t rowFloats = size_t{width} * 4;
