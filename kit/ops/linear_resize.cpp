@@ -31,6 +31,12 @@ constexpr size_t kBandBytes = 256u << 10;
 // One pixel's four channels as a vector (GCC and Clang).
 using Lanes = float __attribute__((vector_size(16)));
 
+Lanes loadLanes(const float* from) {
+    Lanes v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
 double sinc(double x) {
     if (x == 0)
         return 1;
@@ -101,6 +107,43 @@ constexpr std::array<float, 256> kAlphaFraction = [] {
         fractions[static_cast<size_t>(a)] = static_cast<float>(a) / 255.0f;
     return fractions;
 }();
+
+// One row filtered across: width result pixels of four floats from the source row's.
+// Each result pixel's sum is a chain of additions, each waiting for the one before;
+// pixels are summed four at a time, so that the processor works on four chains at once
+// (a picture shrunk eightfold or more has long chains). Every pixel's sum is made in
+// the same order either way, so the results are the same.
+void filterAcross(const Taps& taps, const float* in, uint32_t width, float* out) {
+    uint32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const float* w[4];
+        const float* p[4];
+        Lanes s[4];
+        uint32_t common = taps.count[x];
+        for (uint32_t k = 0; k < 4; ++k) {
+            w[k] = taps.weights.data() + taps.at[x + k];
+            p[k] = in + size_t{taps.first[x + k]} * 4;
+            s[k] = Lanes{0, 0, 0, 0};
+            common = std::min(common, taps.count[x + k]);
+        }
+        for (uint32_t t = 0; t < common; ++t)
+            for (uint32_t k = 0; k < 4; ++k)
+                s[k] += w[k][t] * loadLanes(p[k] + 4 * t);
+        // Pixels at the edges have fewer taps than their neighbours.
+        for (uint32_t k = 0; k < 4; ++k)
+            for (uint32_t t = common; t < taps.count[x + k]; ++t)
+                s[k] += w[k][t] * loadLanes(p[k] + 4 * t);
+        std::memcpy(out + 4 * size_t{x}, s, sizeof s);
+    }
+    for (; x < width; ++x) {
+        const float* wt = taps.weights.data() + taps.at[x];
+        const float* p = in + size_t{taps.first[x]} * 4;
+        Lanes sum = {0, 0, 0, 0};
+        for (uint32_t t = 0; t < taps.count[x]; ++t)
+            sum += wt[t] * loadLanes(p + 4 * t);
+        std::memcpy(out + 4 * size_t{x}, &sum, sizeof sum);
+    }
+}
 
 // One source row as premultiplied linear light: blue, green, red, alpha per pixel.
 void linearRow(const Image& source, uint32_t y, float* out) {
@@ -264,20 +307,8 @@ bool resizeLinearLight(const Image& source, Image& target, uint32_t width, uint3
                     std::vector<float> row(size_t{sw} * 4);
                     for (auto sy = static_cast<uint32_t>(from + begin); sy < from + stop; ++sy) {
                         linearRow(source, sy, row.data());
-                        float* to = band.data() + size_t{sy - first} * rowFloats;
-                        for (uint32_t x = 0; x < width; ++x) {
-                            const float* wt = across.weights.data() + across.at[x];
-                            const float* in = row.data() + size_t{across.first[x]} * 4;
-                            // Four lanes, one per channel: the compiler keeps them in one
-                            // register.
-                            Lanes sum = {0, 0, 0, 0};
-                            for (uint32_t t = 0; t < across.count[x]; ++t) {
-                                Lanes v;
-                                std::memcpy(&v, in + 4 * t, sizeof v);
-                                sum += wt[t] * v;
-                            }
-                            std::memcpy(to + 4 * x, &sum, sizeof sum);
-                        }
+                        filterAcross(across, row.data(), width,
+                                     band.data() + size_t{sy - first} * rowFloats);
                     }
                 });
             filtered = last - first;

@@ -23,8 +23,10 @@ unsigned opsThreadCount() {
     const unsigned set = gThreadCount.load();
     if (set > 0)
         return set;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
+    // Asked once: the C library reads it from a system file each time, three system
+    // calls (some 20 us here) for every region of work.
+    static const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return cores;
 }
 
 void setOpsThreadCount(unsigned count) {
