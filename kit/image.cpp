@@ -29,7 +29,12 @@ bool Image::createForOverwrite(uint32_t width, uint32_t height, int bpp, int typ
     return make(width, height, bpp, type, false);
 }
 
-bool Image::make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed) {
+bool Image::adoptPixels(BulkBytes&& bytes, uint32_t width, uint32_t height, int bpp, int type) {
+    return make(width, height, bpp, type, false, &bytes);
+}
+
+bool Image::make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed,
+                 BulkBytes* adopted) {
     destroy();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {
         lastError_ = "unsupported colour depth " + std::to_string(bpp);
@@ -48,9 +53,18 @@ bool Image::make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed
         return false;
     }
     const size_t stride = strideFor(width, bpp);
+    if (adopted && adopted->size() < stride * height) {
+        lastError_ = "the pixel buffer is shorter than the image";
+        return false;
+    }
     try {
-        bits_ = zeroed ? std::make_shared<Buffer>(stride * height, uint8_t{0})
-                       : std::make_shared<Buffer>(stride * height);
+        if (adopted) {
+            adopted->resize(stride * height);  // shrinks: the bytes stay where they are
+            bits_ = std::make_shared<Buffer>(std::move(*adopted));
+        } else {
+            bits_ = zeroed ? std::make_shared<Buffer>(stride * height, uint8_t{0})
+                           : std::make_shared<Buffer>(stride * height);
+        }
     } catch (const std::bad_alloc&) {
         bits_.reset();
         lastError_ = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) +
@@ -150,6 +164,21 @@ bool Image::alphaCreate(uint8_t fill) {
         return false;
     try {
         alpha_ = std::make_shared<Buffer>(static_cast<size_t>(width_) * height_, fill);
+    } catch (const std::bad_alloc&) {
+        alpha_.reset();
+        lastError_ = "out of memory for the alpha plane";
+        return false;
+    }
+    return true;
+}
+
+bool Image::adoptAlpha(BulkBytes&& bytes) {
+    const size_t size = static_cast<size_t>(width_) * height_;
+    if (!bits_ || bytes.size() < size)
+        return false;
+    try {
+        bytes.resize(size);  // shrinks: the bytes stay where they are
+        alpha_ = std::make_shared<Buffer>(std::move(bytes));
     } catch (const std::bad_alloc&) {
         alpha_.reset();
         lastError_ = "out of memory for the alpha plane";

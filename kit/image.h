@@ -46,6 +46,10 @@ public:
     // The same, but the pixel bytes are left unset: only for decoders that then write
     // every byte of every row, the padding at the end of the rows included.
     bool createForOverwrite(uint32_t width, uint32_t height, int bpp, int type = 0);
+    // The same, the pixel rows being the first stride() * height bytes of a buffer a
+    // decoder has filled (rows from the bottom, padding included), taken without a copy.
+    // Also false when the buffer is shorter.
+    bool adoptPixels(BulkBytes&& bytes, uint32_t width, uint32_t height, int bpp, int type = 0);
     // Frees the pixels, palette and alpha plane; page data and settings stay.
     void destroy();
     bool isValid() const { return bits_ != nullptr; }
@@ -87,6 +91,9 @@ public:
     bool alphaIsValid() const { return alpha_ != nullptr; }
     // Makes an alpha plane filled with the given value (replacing any present one).
     bool alphaCreate(uint8_t fill = 255);
+    // Makes the alpha plane the first width() * height() bytes of a buffer a decoder has
+    // filled, taken without a copy; false without pixels or when the buffer is shorter.
+    bool adoptAlpha(BulkBytes&& bytes);
     void alphaDelete() { alpha_.reset(); }
     uint8_t alphaAt(uint32_t x, uint32_t y) const;
     void setAlphaAt(uint32_t x, uint32_t y, uint8_t value);
@@ -156,7 +163,9 @@ public:
 
 private:
     bool inside(uint32_t x, uint32_t y) const { return x < width_ && y < height_; }
-    bool make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed);
+    // adopted, when given, becomes the pixels; else a buffer is made (zeroed or not).
+    bool make(uint32_t width, uint32_t height, int bpp, int type, bool zeroed,
+              BulkBytes* adopted = nullptr);
 
     using Buffer = BulkBytes;
     std::shared_ptr<Buffer> bits_;

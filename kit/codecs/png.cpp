@@ -31,6 +31,7 @@
 #include "kit/codec.h"
 #include "kit/codecs/codec_table.h"
 #include "kit/codecs/codecs.h"
+#include "kit/codecs/png_quick_read.h"
 #include "kit/codecs/png_write.h"
 #include "kit/codecs/raster_util.h"
 #include "kit/codecs/work_limits.h"
@@ -90,6 +91,7 @@ struct PngHeader {
     int transIndex = -1;  // grey level or index named by a grey tRNS
     int xDpi = 0;
     int yDpi = 0;
+    bool rgba8 = false;  // 8-bit RGBA without interlacing: the quick reader's kind
 };
 
 // Reads the header chunks and sets up libpng's transforms. Jumps back here on error.
@@ -179,6 +181,7 @@ bool readHeader(png_structp png, png_infop info, PngHeader& h) {
             png_set_bgr(png);
             h.bpp = 24;
             h.layout = Layout::Bgra;
+            h.rgba8 = depth == 8 && interlace == PNG_INTERLACE_NONE;
             break;
         default:
             png_error(png, "unknown colour type");
@@ -305,6 +308,16 @@ color::Description colourDescription(png_structp png, png_infop info) {
     return d;
 }
 
+// What the chunks before the image data tell beyond the pixels, once the pixels are read.
+void finishPage(png_structp png, png_infop info, const PngHeader& h, Image& out) {
+    if (h.xDpi > 0 && h.yDpi > 0) {
+        out.setXDpi(h.xDpi);
+        out.setYDpi(h.yDpi);
+    }
+    out.setNumFrames(1);
+    color::toSrgb(out, colourDescription(png, info), "PNG");
+}
+
 bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::string& error) {
     PngHeader h;
     if (!readHeader(png, info, h)) {
@@ -315,6 +328,12 @@ bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::str
     if (!checkExtent(h.width, h.height, "PNG", error) ||
         !checkFill(h.storedBytes, io.size - io.pos, kRatioDeflate, "PNG", "the rows", error))
         return false;
+    // libpng has read the first IDAT chunk's length and type.
+    if (h.rgba8 && io.pos >= 8 && std::memcmp(io.data + io.pos - 4, "IDAT", 4) == 0 &&
+        readRgbaQuickly(io.data, io.size, io.pos - 8, h.width, h.height, out)) {
+        finishPage(png, info, h, out);
+        return true;
+    }
     if (!out.create(h.width, h.height, h.bpp)) {
         error = "PNG: " + out.lastError();
         return false;
@@ -342,10 +361,6 @@ bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::str
             return false;
         }
     }
-    if (h.xDpi > 0 && h.yDpi > 0) {
-        out.setXDpi(h.xDpi);
-        out.setYDpi(h.yDpi);
-    }
 
     std::vector<uint8_t> buffer;
     std::vector<png_bytep> rows;
@@ -366,8 +381,7 @@ bool decodeWith(png_structp png, png_infop info, PngIo& io, Image& out, std::str
         error = std::string("PNG: ") + io.message;
         return false;
     }
-    out.setNumFrames(1);
-    color::toSrgb(out, colourDescription(png, info), "PNG");
+    finishPage(png, info, h, out);
     return true;
 }
 
