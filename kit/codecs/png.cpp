@@ -1,5 +1,6 @@
-// The PNG codec: read with libpng, every colour type and bit depth in; written by our own
-// writer (png_write.h) with palette and alpha kept out.
+// The PNG codec: read with libpng, every colour type and bit depth in (the pixels of 8-bit
+// RGBA files that pack well by png_quick_read.h); written by our own writer (png_write.h)
+// with palette and alpha kept out.
 //
 // Decoded forms: palette images stay paletted (1, 4 and 8 bits; 2-bit becomes 4-bit),
 // with tRNS as a transparent index when exactly one entry is fully transparent and the
