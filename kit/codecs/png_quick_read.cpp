@@ -4,6 +4,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -188,13 +189,9 @@ bool readRgbaQuickly(const uint8_t* data, size_t size, size_t idatAt, uint32_t w
         std::memset(colour + 3 * size_t{width}, 0, stride - 3 * size_t{width});
     }
     // The image's rows count from the bottom.
-    std::vector<uint8_t> swap(stride);
     for (uint32_t y = 0; y < height / 2; ++y) {
         uint8_t* top = rows.data() + y * stride;
-        uint8_t* bottom = rows.data() + size_t{height - 1 - y} * stride;
-        std::memcpy(swap.data(), top, stride);
-        std::memcpy(top, bottom, stride);
-        std::memcpy(bottom, swap.data(), stride);
+        std::swap_ranges(top, top + stride, rows.data() + size_t{height - 1 - y} * stride);
     }
     Image picture;
     if (!picture.adoptPixels(std::move(rows), width, height, 24) ||
