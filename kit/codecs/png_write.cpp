@@ -15,6 +15,7 @@
 #include <new>
 
 #include "kit/cancel.h"
+#include "kit/codecs/deflate_runs.h"
 #include "kit/ops/op_threads.h"
 
 namespace kit::codecs {
@@ -29,9 +30,10 @@ namespace {
 //   smallest again at kTrialFinalLevel: a millisecond or two for the last bytes;
 // - above, a sample of bands of rows tells how: photographic rows (the adaptive choice's
 //   bytes carry more than kPhotoShare of their size in entropy) have few repeats, and
-//   take the adaptive choice (least sum of absolute values per row) deflated with zlib's
-//   run-length strategy in bands side by side, the bands joined into one stream: as small
-//   as libdeflate's middle levels on such rows, in a fraction of their time. Other rows
+//   take the adaptive choice (least sum of absolute values per row) deflated with runs of
+//   one byte as the only matches (deflate_runs.h) in bands side by side, the bands joined
+//   into one stream: as small as libdeflate's middle levels on such rows, in a fraction
+//   of their time. Other rows
 //   take the filtering whose sample deflates smallest at kRankLevel (drawn icons often
 //   none, smooth gradients Sub or an adaptive choice), deflated at kSmallLevel up to
 //   kSmallBytes, kAdaptiveLevel up to kAdaptiveBytes (1024x1024 RGBA; levels below 8
@@ -228,41 +230,19 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-// Appends the raw deflate stream of data made with zlib's run-length strategy (matches at
-// distance 1 only, then Huffman codes: fast, and on photographic rows as small as
-// libdeflate's middle levels), finished when last, else ended by a full flush on a byte
-// boundary so that another stream may follow it.
-void deflateRle(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) {
-    z_stream z{};
-    // Memory level 8: half the hash and symbol buffers of 9, fresh memory a small
-    // picture's run would pay for, at the same bytes within 0.3% on photographs and icons.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
-        throw std::bad_alloc();
-    out.reserve(out.size() + deflateBound(&z, size) + 16);
-    z.next_in = const_cast<uint8_t*>(data);
-    z.avail_in = static_cast<uInt>(size);
-    std::array<uint8_t, 1u << 16> buffer;
-    int status = Z_OK;
-    do {
-        z.next_out = buffer.data();
-        z.avail_out = static_cast<uInt>(buffer.size());
-        status = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-        out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
-    } while (status == Z_OK && (z.avail_out == 0 || z.avail_in > 0));
-    deflateEnd(&z);
-    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-        throw std::bad_alloc();
-}
-
-// A large picture's rows filtered with the adaptive choice and deflated with zlib's
-// run-length strategy, in bands of rows side by side. Each band is a raw deflate stream
-// of its own, ended by a full flush on a byte boundary (the last one finished), so the
+// A large picture's rows filtered with the adaptive choice and deflated with runs of one
+// byte as the only matches (deflate_runs.h), in bands of rows side by side. Each band is a
+// raw deflate stream of its own, ended on a byte boundary (the last one finished), so the
 // bands join into one zlib stream; their checksums combine.
 std::vector<uint8_t> deflateBands(const std::vector<uint8_t>& rows, size_t rowBytes,
                                   uint32_t height, size_t bpp) {
     const auto bandRows = static_cast<uint32_t>(std::max<size_t>(1, kBandBytes / (rowBytes + 1)));
     const uint32_t bands = (height + bandRows - 1) / bandRows;
-    std::vector<std::vector<uint8_t>> packed(bands);
+    struct Packed {
+        std::unique_ptr<uint8_t[]> bytes;  // not zeroed: only what is written is touched
+        size_t size = 0;
+    };
+    std::vector<Packed> packed(bands);
     std::vector<uLong> checksums(bands);
     // Filtering and deflating take some steps per byte.
     const int64_t cost = int64_t{height} * static_cast<int64_t>(rowBytes) * 8;
@@ -277,22 +257,24 @@ std::vector<uint8_t> deflateBands(const std::vector<uint8_t>& rows, size_t rowBy
                    filtered.data() - begin * stride);
         checksums[static_cast<size_t>(band)] =
             adler32(1, filtered.data(), static_cast<uInt>(filtered.size()));
-        deflateRle(filtered.data(), filtered.size(), end == height,
-                   packed[static_cast<size_t>(band)]);
+        Packed& to = packed[static_cast<size_t>(band)];
+        to.bytes.reset(new uint8_t[deflateRunsBound(filtered.size())]);
+        to.size = deflateRuns(filtered.data(), filtered.size(), end == height, to.bytes.get());
     });
     if (!ran)
         throw std::bad_alloc();
     size_t size = 6;
-    for (const std::vector<uint8_t>& band : packed)
-        size += band.size();
+    for (const Packed& band : packed)
+        size += band.size;
     std::vector<uint8_t> out;
     out.reserve(size);
     out.push_back(0x78);  // deflate, 32 KiB window
     out.push_back(0x01);  // fastest
     uLong checksum = 1;
     for (uint32_t band = 0; band < bands; ++band) {
-        out.insert(out.end(), packed[band].begin(), packed[band].end());
-        std::vector<uint8_t>().swap(packed[band]);
+        out.insert(out.end(), packed[band].bytes.get(),
+                   packed[band].bytes.get() + packed[band].size);
+        packed[band].bytes.reset();
         const uint32_t begin = band * bandRows;
         const uint32_t end = std::min(height, begin + bandRows);
         checksum = adler32_combine(checksum, checksums[band],

@@ -1,6 +1,6 @@
 // The PNG file writer behind encodePng: chunks written by hand, the image data filtered
-// and deflated quickly (libdeflate, or zlib's run-length strategy on photographic rows),
-// or with Zopfli when the smallest file is asked for.
+// and deflated quickly (libdeflate, or runs of one byte as the only matches on
+// photographic rows), or with Zopfli when the smallest file is asked for.
 #pragma once
 
 #include <cstdint>
