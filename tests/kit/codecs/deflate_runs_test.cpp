@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using kit::codecs::deflateRuns;
@@ -88,6 +90,17 @@ std::vector<Case> Cases() {
     for (size_t i = 0; i < few.size(); ++i)
         few[i] = (random() & 1) ? 0 : 255;
     cases.push_back({"two symbols", few});
+    // Counts that make Fibonacci's numbers with the end of block's 1, no byte next to an
+    // equal one: Huffman's codes would be 18 bits long, deflate allows 15.
+    std::vector<uint8_t> skewed;
+    for (uint32_t symbol = 0, count = 1, before = 2; symbol < 18; ++symbol) {
+        skewed.insert(skewed.begin(), count, static_cast<uint8_t>(symbol * 11));
+        count = std::exchange(before, before + count);
+    }
+    std::vector<uint8_t> apart(skewed.size());  // the most frequent first, every other place
+    for (size_t i = 0, at = 0; i < skewed.size(); ++i, at += 2)
+        apart[at < apart.size() ? at : (at = 1)] = skewed[i];
+    cases.push_back({"codes over 15 bits", apart});
     return cases;
 }
 
