@@ -255,11 +255,17 @@ struct BlockCodes {
     }
 };
 
+// The fixed code is defined on 288 symbols: the two that are never sent count in the
+// canonical order of the 8-bit codes.
 BlockCodes fixedCodes() {
+    std::array<uint8_t, 288> lengths;
+    for (size_t s = 0; s < lengths.size(); ++s)
+        lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    std::array<uint16_t, 288> codes{};
+    canonicalCodes(lengths, codes);
     BlockCodes fixed;
-    for (int s = 0; s < kLiteralCodes; ++s)
-        fixed.lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    canonicalCodes(fixed.lengths, fixed.codes);
+    std::copy_n(lengths.begin(), kLiteralCodes, fixed.lengths.begin());
+    std::copy_n(codes.begin(), kLiteralCodes, fixed.codes.begin());
     return fixed;
 }
 

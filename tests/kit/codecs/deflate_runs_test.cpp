@@ -75,6 +75,8 @@ std::vector<Case> Cases() {
     cases.push_back({"empty", {}});
     cases.push_back({"one byte", {42}});
     cases.push_back({"three equal bytes", {7, 7, 7}});
+    // Too short for codes of its own: the fixed codes, with literals of 8 and 9 bits.
+    cases.push_back({"fixed codes", {0, 143, 144, 255, 200, 200, 200, 200, 7}});
     cases.push_back({"photographic, many blocks", Photographic(300000, 1)});
     std::vector<uint8_t> runs;
     for (int length = 1; length <= 600; ++length)  // every run length, and runs over 258
@@ -123,6 +125,30 @@ TEST(DeflateRuns, InflatesToTheSameBytesAloneAndJoined) {
         expected.insert(expected.end(), next.begin(), next.end());
         ASSERT_TRUE(Inflate(joined, expected.size() + 1, back));
         EXPECT_EQ(back, expected);
+    }
+}
+
+// Many short inputs of every texture, each one block or a few: every choice of block kind
+// and code shape meets the decoder.
+TEST(DeflateRuns, ShortInputsOfEveryTextureInflate) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<uint8_t> data(random() % 3000);
+        const int texture = trial % 4;
+        const uint32_t alphabet = 1 + random() % 256;
+        for (size_t i = 0; i < data.size(); ++i) {
+            const bool repeat = i > 0 && (texture == 1   ? random() % 8 != 0
+                                          : texture == 2 ? random() % 300 != 0
+                                                         : false);
+            data[i] = repeat ? data[i - 1] : static_cast<uint8_t>(random() % alphabet);
+            if (texture == 3)  // a geometric spread: codes of many lengths
+                data[i] = static_cast<uint8_t>(__builtin_ctz(random() | 0x10000u) * 13);
+        }
+        SCOPED_TRACE(trial);
+        const std::vector<uint8_t> packed = Pack(data, true);
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(Inflate(packed, data.size() + 1, back));
+        ASSERT_EQ(back, data);
     }
 }
 
