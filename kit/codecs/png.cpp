@@ -403,28 +403,24 @@ struct PngPlan {
 };
 
 // The image's rows as PNG stores them: top row first, red before blue, alpha last.
-std::vector<uint8_t> pngRows(const PngPlan& p, size_t rowBytes) {
-    const Image& img = *p.image;
-    const uint32_t w = img.width();
-    std::vector<uint8_t> rows(rowBytes * img.height());
-    for (uint32_t y = 0; y < img.height(); ++y) {
-        const uint8_t* src = img.row(img.height() - 1 - y);
-        uint8_t* to = rows.data() + rowBytes * y;
+PngRowReader pngRows(const PngPlan& p, size_t rowBytes) {
+    return [&img = *p.image, rgba = p.rgba, rowBytes](uint32_t y, uint8_t* to) {
+        const uint32_t from = img.height() - 1 - y;
+        const uint8_t* src = img.row(from);
         if (img.bpp() != 24) {
             std::memcpy(to, src, rowBytes);
-            continue;
+            return;
         }
-        const uint8_t* alpha = p.rgba ? img.alphaRow(img.height() - 1 - y) : nullptr;
-        const size_t step = p.rgba ? 4 : 3;
-        for (uint32_t x = 0; x < w; ++x) {
+        const uint8_t* alpha = rgba ? img.alphaRow(from) : nullptr;
+        const size_t step = rgba ? 4 : 3;
+        for (uint32_t x = 0; x < img.width(); ++x) {
             to[step * x] = src[3 * x + 2];
             to[step * x + 1] = src[3 * x + 1];
             to[step * x + 2] = src[3 * x];
             if (alpha)
                 to[step * x + 3] = alpha[x];
         }
-    }
-    return rows;
+    };
 }
 
 // For a paletted image with an alpha plane: the alpha of each palette index, when every

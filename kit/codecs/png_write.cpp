@@ -131,17 +131,20 @@ double entropyBits(const uint8_t* p, size_t n) {
     return bits;
 }
 
-// Rows [begin, end) of the picture filtered as `filtering` says into out (which holds
-// every row, each after its filter byte): one filter for every row, or per row the one
-// with the smallest sum of absolute values, or the least entropy of its bytes.
-void filterRows(const uint8_t* rows, size_t rowBytes, size_t bpp, int filtering, uint32_t begin,
-                uint32_t end, uint8_t* out) {
-    const std::vector<uint8_t> zeros(begin == 0 ? rowBytes : 0, 0);
+// Rows [begin, end) of the picture filtered as `filtering` says into out, each after its
+// filter byte: one filter for every row, or per row the one with the smallest sum of
+// absolute values, or the least entropy of its bytes. The rows are read one at a time.
+void filterRows(const PngRowReader& rows, size_t rowBytes, size_t bpp, int filtering,
+                uint32_t begin, uint32_t end, uint8_t* out) {
+    std::vector<uint8_t> lines(2 * rowBytes, 0);  // the row above (zeros above the first)
+    uint8_t* prev = lines.data();
+    uint8_t* cur = prev + rowBytes;
+    if (begin > 0)
+        rows(begin - 1, prev);
     std::vector<uint8_t> trials(filtering < kMinSum ? 0 : 5 * rowBytes);
-    for (uint32_t y = begin; y < end; ++y) {
-        const uint8_t* cur = rows + y * rowBytes;
-        const uint8_t* prev = y ? cur - rowBytes : zeros.data();
-        uint8_t* to = out + y * (rowBytes + 1);
+    for (uint32_t y = begin; y < end; ++y, std::swap(prev, cur)) {
+        rows(y, cur);
+        uint8_t* to = out + (y - begin) * (rowBytes + 1);
         if (filtering < kMinSum) {
             to[0] = static_cast<uint8_t>(filtering);
             filterRow(filtering, cur, prev, rowBytes, bpp, to + 1);
@@ -164,17 +167,24 @@ void filterRows(const uint8_t* rows, size_t rowBytes, size_t bpp, int filtering,
     }
 }
 
-std::vector<uint8_t> filterImage(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
+std::vector<uint8_t> filterImage(const PngRowReader& rows, size_t rowBytes, uint32_t height,
                                  size_t bpp, int filtering) {
     std::vector<uint8_t> out(height * (rowBytes + 1));
-    filterRows(rows.data(), rowBytes, bpp, filtering, 0, height, out.data());
+    filterRows(rows, rowBytes, bpp, filtering, 0, height, out.data());
     return out;
+}
+
+// Rows held in memory, one after the other.
+PngRowReader rowsIn(const std::vector<uint8_t>& data, size_t rowBytes) {
+    return [&data, rowBytes](uint32_t y, uint8_t* out) {
+        std::memcpy(out, data.data() + y * rowBytes, rowBytes);
+    };
 }
 
 // Per row the filter whose bytes deflate smallest after the rows before it (the last
 // 32 KiB of them, deflate's window), each trial at a quick level: slow, and often the
 // best choice for Zopfli on smooth pictures.
-std::vector<uint8_t> filterImageByDeflate(const std::vector<uint8_t>& rows, size_t rowBytes,
+std::vector<uint8_t> filterImageByDeflate(const PngRowReader& rows, size_t rowBytes,
                                           uint32_t height, size_t bpp) {
     constexpr size_t kWindow = 32u << 10;
     std::vector<uint8_t> out(height * (rowBytes + 1));
@@ -184,11 +194,12 @@ std::vector<uint8_t> filterImageByDeflate(const std::vector<uint8_t>& rows, size
         throw std::bad_alloc();
     std::vector<uint8_t> packed(
         libdeflate_deflate_compress_bound(compressor.get(), kWindow + rowBytes + 1));
-    const std::vector<uint8_t> zeros(rowBytes, 0);
+    std::vector<uint8_t> lines(2 * rowBytes, 0);  // the row above (zeros above the first)
+    uint8_t* prev = lines.data();
+    uint8_t* cur = prev + rowBytes;
     std::vector<uint8_t> trial;
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* cur = rows.data() + y * rowBytes;
-        const uint8_t* prev = y ? cur - rowBytes : zeros.data();
+    for (uint32_t y = 0; y < height; ++y, std::swap(prev, cur)) {
+        rows(y, cur);
         uint8_t* to = out.data() + y * (rowBytes + 1);
         const size_t end = static_cast<size_t>(to - out.data());
         const size_t begin = end > kWindow ? end - kWindow : 0;
@@ -234,8 +245,8 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 // byte as the only matches (deflate_runs.h), in bands of rows side by side. Each band is a
 // raw deflate stream of its own, ended on a byte boundary (the last one finished), so the
 // bands join into one zlib stream; their checksums combine.
-std::vector<uint8_t> deflateBands(const std::vector<uint8_t>& rows, size_t rowBytes,
-                                  uint32_t height, size_t bpp) {
+std::vector<uint8_t> deflateBands(const PngRowReader& rows, size_t rowBytes, uint32_t height,
+                                  size_t bpp) {
     const auto bandRows = static_cast<uint32_t>(std::max<size_t>(1, kBandBytes / (rowBytes + 1)));
     const uint32_t bands = (height + bandRows - 1) / bandRows;
     struct Packed {
@@ -249,12 +260,8 @@ std::vector<uint8_t> deflateBands(const std::vector<uint8_t>& rows, size_t rowBy
     const bool ran = parallelForEach(bands, cost, [&](int64_t band) {
         const auto begin = static_cast<uint32_t>(band) * bandRows;
         const uint32_t end = std::min(height, begin + bandRows);
-        // The band's rows, filtered into a buffer laid out as the whole picture's from the
-        // band's first row.
-        const size_t stride = rowBytes + 1;
-        std::vector<uint8_t> filtered((end - begin) * stride);
-        filterRows(rows.data(), rowBytes, bpp, kMinSum, begin, end,
-                   filtered.data() - begin * stride);
+        std::vector<uint8_t> filtered((end - begin) * (rowBytes + 1));
+        filterRows(rows, rowBytes, bpp, kMinSum, begin, end, filtered.data());
         checksums[static_cast<size_t>(band)] =
             adler32(1, filtered.data(), static_cast<uInt>(filtered.size()));
         Packed& to = packed[static_cast<size_t>(band)];
@@ -286,18 +293,18 @@ std::vector<uint8_t> deflateBands(const std::vector<uint8_t>& rows, size_t rowBy
 
 // A sample of the rows: bands of kSampleRows, one in kSampleEvery (all rows of a low
 // picture).
-std::vector<uint8_t> sampleRows(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
+std::vector<uint8_t> sampleRows(const PngRowReader& rows, size_t rowBytes, uint32_t height,
                                 uint32_t& sampled) {
-    std::vector<uint8_t> sample;
-    sampled = 0;
     const uint32_t step =
         height >= 2 * kSampleRows * kSampleEvery ? kSampleRows * kSampleEvery : kSampleRows;
-    for (uint32_t y = 0; y < height; y += step) {
-        const uint32_t end = std::min(height, y + kSampleRows);
-        sample.insert(sample.end(), rows.begin() + static_cast<ptrdiff_t>(y * rowBytes),
-                      rows.begin() + static_cast<ptrdiff_t>(end * rowBytes));
-        sampled += end - y;
-    }
+    sampled = 0;
+    for (uint32_t y = 0; y < height; y += step)
+        sampled += std::min(height, y + kSampleRows) - y;
+    std::vector<uint8_t> sample(sampled * rowBytes);
+    uint8_t* to = sample.data();
+    for (uint32_t y = 0; y < height; y += step)
+        for (uint32_t row = y; row < std::min(height, y + kSampleRows); ++row, to += rowBytes)
+            rows(row, to);
     return sample;
 }
 
@@ -309,10 +316,11 @@ std::vector<uint8_t> sampleRows(const std::vector<uint8_t>& rows, size_t rowByte
 // kRankLevel (drawn icons take no filter, the adaptive choices or, on smooth gradients, Sub).
 constexpr int kPhotographic = -1;
 
-int planRows(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height, size_t bpp) {
+int planRows(const PngRowReader& rows, size_t rowBytes, uint32_t height, size_t bpp) {
     uint32_t sampled = 0;
     const std::vector<uint8_t> sample = sampleRows(rows, rowBytes, height, sampled);
-    const std::vector<uint8_t> adaptive = filterImage(sample, rowBytes, sampled, bpp, kMinSum);
+    const PngRowReader inSample = rowsIn(sample, rowBytes);
+    const std::vector<uint8_t> adaptive = filterImage(inSample, rowBytes, sampled, bpp, kMinSum);
     if (entropyBits(adaptive.data(), adaptive.size()) / 8 >
         static_cast<double>(adaptive.size()) * kPhotoShare)
         return kPhotographic;
@@ -322,7 +330,8 @@ int planRows(const std::vector<uint8_t>& rows, size_t rowBytes, uint32_t height,
         if (filtering == kMinSum)
             continue;
         const size_t size =
-            deflateZlib(filterImage(sample, rowBytes, sampled, bpp, filtering), kRankLevel).size();
+            deflateZlib(filterImage(inSample, rowBytes, sampled, bpp, filtering), kRankLevel)
+                .size();
         if (size < bestSize) {
             bestSize = size;
             best = filtering;
@@ -410,7 +419,7 @@ void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, siz
 
 }  // namespace
 
-bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, PngEffort effort,
+bool writePngFile(const PngLayout& layout, const PngRowReader& rows, PngEffort effort,
                   std::vector<uint8_t>& out, std::string& error) {
     const int channels = layout.colorType == 6 ? 4 : layout.colorType == 2 ? 3 : 1;
     const size_t bitsPerPixel = static_cast<size_t>(channels) * layout.bitDepth;
@@ -419,7 +428,7 @@ bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, Png
     const size_t start = out.size();
     try {
         std::vector<uint8_t> best;  // the smallest zlib stream so far
-        const size_t raw = rows.size();
+        const size_t raw = rowBytes * layout.height;
         const uint32_t height = layout.height;
         // Palette and sub-byte images do best unfiltered, and often do.
         const bool paletted = layout.colorType == 3 || layout.bitDepth < 8;

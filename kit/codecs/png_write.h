@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,14 @@ enum class PngEffort {
     Smallest,  // for bytes: the filterings ranked, the best deflated with Zopfli
 };
 
-// Appends the PNG file of the rows (unfiltered, top row first, each of the layout's
-// row size) to out. False with error set when memory runs out.
-bool writePngFile(const PngLayout& layout, const std::vector<uint8_t>& rows, PngEffort effort,
+// The picture's rows as the file holds them before filtering: writes row y (0 the top),
+// of the layout's row size, to out. The writer reads the rows as it needs them, from
+// several threads at once, so that no copy of the whole picture is made where none is
+// needed (a photograph's bands are filtered straight from the picture).
+using PngRowReader = std::function<void(uint32_t y, uint8_t* out)>;
+
+// Appends the PNG file of the rows to out. False with error set when memory runs out.
+bool writePngFile(const PngLayout& layout, const PngRowReader& rows, PngEffort effort,
                   std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace kit::codecs
