@@ -1,19 +1,14 @@
 // velmora-cli: the program's core driven from the command line.
-#include <malloc.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/run_memory.h"
 #include "kit/color_profile.h"
 
 int main(int argc, char** argv) {
-    // A run is short and its buffers (decoded pages, resize planes, encoded entries) come
-    // and go: keep freed memory for the next buffer instead of handing each one back to
-    // the system and faulting fresh pages in again, which took a fifth of a small run.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    PrepareRunMemory();
     CLI::App app{
         "velmora-cli turns ordinary images into icons: multi-image .ico files, cursors and\n"
         "icon sets for the web, Windows, macOS and Linux. It also converts images between formats.",
