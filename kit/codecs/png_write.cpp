@@ -33,11 +33,11 @@ namespace {
 //   take the adaptive choice (least sum of absolute values per row) deflated with runs of
 //   one byte as the only matches (deflate_runs.h) in bands side by side, the bands joined
 //   into one stream: as small as libdeflate's middle levels on such rows, in a fraction
-//   of their time. Other rows
-//   take the filtering whose sample deflates smallest at kRankLevel (drawn icons often
-//   none, smooth gradients Sub or an adaptive choice), deflated at kSmallLevel up to
-//   kSmallBytes, kAdaptiveLevel up to kAdaptiveBytes (1024x1024 RGBA; levels below 8
-//   made drawn icons up to a fifth larger) and kLargeLevel above.
+//   of their time. Other rows take the filtering whose sample deflates smallest at
+//   kRankLevel (drawn icons often none, smooth gradients Sub or an adaptive choice),
+//   deflated at kSmallLevel up to kSmallBytes, kAdaptiveLevel up to kAdaptiveBytes
+//   (1024x1024 RGBA; levels below 8 made drawn icons up to a fifth larger) and
+//   kLargeLevel above.
 // The smallest mode ranks the filterings (each one, the two adaptive choices and, up to
 // an icon's largest entry, the choice made by deflating each row) at libdeflate's
 // maximum, whose ranking follows Zopfli's, and sends only the best to Zopfli (Zopfli on
