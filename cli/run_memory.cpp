@@ -28,8 +28,6 @@ void PrepareRunMemory() {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #if defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // Worker threads allocate from the main heap too, so their buffers share its pages.
-    mallopt(M_ARENA_MAX, 1);
     // The heap is grown by kHugeHeap and given back to the allocator, its whole huge pages
     // marked for the kernel (advice only: where it declines, pages stay small). A page
     // first touched is then 2 MiB zeroed at once, about as long as 20 faults of 4 KiB on
