@@ -5,13 +5,13 @@
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "kit/bulk_allocator.h"
+#include "kit/codecs/png_paeth.h"
 
 namespace kit::codecs {
 
@@ -48,13 +48,6 @@ bool isType(const Chunk& chunk, const char* type) {
     return std::memcmp(chunk.type, type, 4) == 0;
 }
 
-uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
 // Undoes row filter `type` on n bytes of pixels of bpp bytes; prev is the row above,
 // unfiltered (zeros above the first row). False for a type PNG does not have.
 bool unfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
@@ -79,7 +72,8 @@ bool unfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size
             for (size_t i = 0; i < bpp; ++i)
                 row[i] = static_cast<uint8_t>(row[i] + prev[i]);
             for (size_t i = bpp; i < n; ++i)
-                row[i] = static_cast<uint8_t>(row[i] + paeth(row[i - bpp], prev[i], prev[i - bpp]));
+                row[i] = static_cast<uint8_t>(row[i] +
+                                              paethPredictor(row[i - bpp], prev[i], prev[i - bpp]));
             return true;
         default:
             return false;

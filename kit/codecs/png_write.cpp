@@ -16,6 +16,7 @@
 
 #include "kit/cancel.h"
 #include "kit/codecs/deflate_runs.h"
+#include "kit/codecs/png_paeth.h"
 #include "kit/ops/op_threads.h"
 
 namespace kit::codecs {
@@ -102,10 +103,8 @@ void filterRow(int type, const uint8_t* cur, const uint8_t* prev, size_t n, size
             for (size_t i = 0; i < head; ++i)
                 out[i] = static_cast<uint8_t>(cur[i] - prev[i]);
             for (size_t i = bpp; i < n; ++i) {
-                const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
-                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                out[i] = static_cast<uint8_t>(cur[i] - predictor);
+                out[i] = static_cast<uint8_t>(cur[i] -
+                                              paethPredictor(cur[i - bpp], prev[i], prev[i - bpp]));
             }
             break;
     }
